@@ -1,0 +1,189 @@
+#include "platform/launch.h"
+
+#include "platform/last_error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+intptr_t result_of_errno(int err) {
+    switch (err) {
+    case ENOENT:
+        return kLaunchFileNotFound;
+    case ENOTDIR:
+        return kLaunchPathNotFound;
+    case EACCES:
+    case EPERM:
+        return kLaunchAccessDenied;
+    case ENOMEM:
+    case EAGAIN:
+        return kLaunchOutOfMemory;
+    case ENOEXEC:
+        return kLaunchBadFormat;
+    default:
+        return kLaunchNoAssociation;
+    }
+}
+
+[[noreturn]] void fail_child(int report_fd) {
+    int err = errno;
+    ssize_t ignored = write(report_fd, &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+}
+
+// Runs in the grandchild: the launched program is nobody's child to reap.
+[[noreturn]] void exec_child(const Argv& argv, const std::string& dir, LaunchShow show,
+                             int report_fd) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) {
+        if (errno == ENOENT)
+            errno = ENOTDIR; // the path, not the file, is missing
+        fail_child(report_fd);
+    }
+    if (show == LaunchShow::Hidden) {
+        int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd >= 0) {
+            dup2(null_fd, STDIN_FILENO);
+            dup2(null_fd, STDOUT_FILENO);
+            dup2(null_fd, STDERR_FILENO);
+        }
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    fail_child(report_fd);
+}
+
+// Starts argv detached and reports the exec's errno, 0 when it ran.
+int spawn_detached(const Argv& argv, const std::string& dir, LaunchShow show) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    pid_t child = fork();
+    if (child < 0) {
+        int err = errno;
+        close(report[0]);
+        close(report[1]);
+        return err;
+    }
+    if (child == 0) {
+        close(report[0]);
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild == 0)
+            exec_child(argv, dir, show, report[1]);
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n == sizeof err)
+        return err;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EAGAIN;
+}
+
+Argv split_params(const std::string& params) {
+    Argv out;
+    std::istringstream in(params);
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+std::string default_console_script(bool journal) {
+    const char* scope = geteuid() == 0 ? "" : " --user";
+    std::string unit = " vora-license-manager.service";
+    std::string show = journal ? std::string("journalctl") + scope + " -u" + unit
+                               : std::string("systemctl") + scope + " status" + unit;
+    return show + " --no-pager; echo; echo 'Press Enter to close.'; read -r _";
+}
+
+bool on_path(const std::string& program) {
+    const char* path = getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The console documents run a command of the administrator's setting, or a terminal of ours.
+Argv console_command(const std::string& file) {
+    bool journal = file == "eventvwr.msc";
+    const char* setting = getenv(journal ? "VORA_EVENT_VIEWER" : "VORA_SERVICE_CONSOLE");
+    if (setting && *setting)
+        return {"/bin/sh", "-c", setting};
+    std::string terminal = on_path("x-terminal-emulator") ? "x-terminal-emulator" : "xterm";
+    return {terminal, "-e", "/bin/sh", "-c", default_console_script(journal)};
+}
+
+bool is_console_document(const std::string& file) {
+    return file == "services.msc" || file == "eventvwr.msc";
+}
+
+// A name the launch cannot reach: 2 for a missing file, 3 for a missing directory on its way.
+intptr_t check_exists(const std::string& file) {
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0)
+        return 0;
+    int err = errno;
+    platform_set_errno(err);
+    return err == ENOTDIR || (err == ENOENT && file.find('/') != std::string::npos &&
+                              access(file.substr(0, file.rfind('/') + 1).c_str(), F_OK) != 0)
+               ? kLaunchPathNotFound
+               : result_of_errno(err);
+}
+
+std::string current_dir() {
+    std::vector<char> buf(4096);
+    return getcwd(buf.data(), buf.size()) ? buf.data() : ".";
+}
+
+Argv command_for(const std::string& file, const std::string& params) {
+    if (is_console_document(file))
+        return console_command(file);
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
+        // Relative to where we are now, not to the directory the program starts in.
+        Argv argv{file[0] == '/' ? file : current_dir() + "/" + file};
+        for (std::string& p : split_params(params))
+            argv.push_back(std::move(p));
+        return argv;
+    }
+    return {"xdg-open", file};
+}
+
+} // namespace
+
+intptr_t platform_launch(const std::string& file, const std::string& params, const std::string& dir,
+                         LaunchShow show) {
+    if (!is_console_document(file)) {
+        if (intptr_t missing = check_exists(file))
+            return missing;
+    }
+    Argv argv = command_for(file, params);
+    if (int err = spawn_detached(argv, dir, show)) {
+        platform_set_errno(err);
+        return result_of_errno(err);
+    }
+    return kLaunchOk;
+}

@@ -1,0 +1,26 @@
+// Opening documents and folders and running programs, in place of ShellExecute.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class LaunchShow { Normal, Hidden };
+
+// Results as ShellExecute gives them: above 32 is success, 32 or less one of these codes.
+enum LaunchResult : intptr_t {
+    kLaunchFileNotFound = 2,
+    kLaunchPathNotFound = 3,
+    kLaunchAccessDenied = 5,
+    kLaunchOutOfMemory = 8,
+    kLaunchBadFormat = 11,
+    kLaunchNoAssociation = 31,
+    kLaunchOk = 42,
+};
+
+// An executable file runs directly with params split at blanks, in dir when given; hidden, its
+// output goes to /dev/null. Anything else opens through xdg-open. The Windows consoles
+// "services.msc" and "eventvwr.msc" run the commands of the settings VORA_SERVICE_CONSOLE and
+// VORA_EVENT_VIEWER, by default the service's status and its journal in a terminal.
+// Does not wait for the launched program.
+intptr_t platform_launch(const std::string& file, const std::string& params, const std::string& dir,
+                         LaunchShow show);

@@ -1,0 +1,110 @@
+#include "platform/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private folder with a bin/ that stands first on PATH, for fake xdg-open and terminals.
+struct LaunchTest : ::testing::Test {
+    fs::path root;
+    std::string saved_path;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vora-launch-XXXXXX";
+        root = mkdtemp(tmpl);
+        fs::create_directory(root / "bin");
+        saved_path = getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+        unsetenv("VORA_SERVICE_CONSOLE");
+        unsetenv("VORA_EVENT_VIEWER");
+    }
+    void TearDown() override {
+        setenv("PATH", saved_path.c_str(), 1);
+        fs::remove_all(root);
+    }
+
+    void script(const fs::path& path, const std::string& body) {
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    // The launched program runs detached: wait for what it writes, with a deadline.
+    std::string wait_for(const fs::path& file) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (fs::exists(file)) {
+                std::ifstream in(file);
+                std::stringstream text;
+                text << in.rdbuf();
+                if (text.str().find('\n') != std::string::npos)
+                    return text.str();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "(nothing written)";
+    }
+};
+
+} // namespace
+
+TEST_F(LaunchTest, RunsAProgramInItsDirectoryWithParameters) {
+    fs::create_directory(root / "work");
+    script(root / "server", "echo \"$(pwd) $*\" > out.txt");
+    intptr_t r = platform_launch((root / "server").string(), "info  extra",
+                                 (root / "work").string(), LaunchShow::Hidden);
+    EXPECT_GT(r, 32);
+    EXPECT_EQ(wait_for(root / "work" / "out.txt"), (root / "work").string() + " info extra\n");
+}
+
+TEST_F(LaunchTest, OpensDocumentsAndFoldersThroughXdgOpen) {
+    script(root / "bin" / "xdg-open", "echo \"$*\" > " + (root / "opened.txt").string());
+    std::ofstream(root / "log.txt") << "x\n";
+    EXPECT_GT(platform_launch((root / "log.txt").string(), "", "", LaunchShow::Normal), 32);
+    EXPECT_EQ(wait_for(root / "opened.txt"), (root / "log.txt").string() + "\n");
+}
+
+TEST_F(LaunchTest, ConsoleDocumentsRunTheirSetting) {
+    struct Case {
+        const char* document;
+        const char* setting;
+    } cases[] = {{"services.msc", "VORA_SERVICE_CONSOLE"}, {"eventvwr.msc", "VORA_EVENT_VIEWER"}};
+    for (const Case& c : cases) {
+        fs::path out = root / (std::string(c.document) + ".txt");
+        setenv(c.setting, ("echo shown > '" + out.string() + "'").c_str(), 1);
+        EXPECT_GT(platform_launch(c.document, "", "", LaunchShow::Normal), 32) << c.document;
+        EXPECT_EQ(wait_for(out), "shown\n") << c.document;
+    }
+}
+
+TEST_F(LaunchTest, FailuresAreShellExecuteCodes) {
+    std::ofstream(root / "doc.txt") << "x\n";
+    setenv("PATH", (root / "bin").c_str(), 1); // no xdg-open, no terminal
+    struct Case {
+        std::string file;
+        std::string dir;
+        intptr_t expected;
+    } cases[] = {
+        {(root / "missing.txt").string(), "", kLaunchFileNotFound},
+        {(root / "nodir" / "missing.txt").string(), "", kLaunchPathNotFound},
+        {(root / "doc.txt").string(), "", kLaunchFileNotFound},
+        {"services.msc", "", kLaunchFileNotFound},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform_launch(c.file, "", c.dir, LaunchShow::Normal), c.expected) << c.file;
+}
+
+TEST_F(LaunchTest, AProgramInAMissingDirectoryIsAPathError) {
+    script(root / "server", "true");
+    EXPECT_EQ(platform_launch((root / "server").string(), "", (root / "gone").string(),
+                              LaunchShow::Hidden),
+              kLaunchPathNotFound);
+}
