@@ -83,8 +83,8 @@ bool write_all(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Copies size bytes from the archive's position into fd; the bytes left uncopied.
-uint32_t copy_data(FILE* archive, int fd, uint32_t size) {
+// Copies size bytes from the archive's position into fd in pieces; the bytes left uncopied.
+uint32_t copy_pieces(FILE* archive, int fd, uint32_t size) {
     std::vector<char> buf(copy_piece);
     while (size > 0) {
         std::size_t want = size < copy_piece ? size : copy_piece;
@@ -101,6 +101,44 @@ uint32_t copy_data(FILE* archive, int fd, uint32_t size) {
         size -= static_cast<uint32_t>(got);
     }
     return size;
+}
+
+#ifdef __linux__
+// Lets the kernel copy from offset on, as cp does; false when it cannot here at all, which
+// leaves size and the archive's position as they were.
+bool copy_in_kernel(FILE* archive, off_t offset, int fd, uint32_t& size) {
+    int in = fileno(archive);
+    bool started = false;
+    while (size > 0) {
+        ssize_t n = copy_file_range(in, &offset, fd, nullptr, size, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && !started &&
+            (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+             errno == EBADF))
+            return false;
+        if (n <= 0) {
+            int err = n < 0 ? errno : EIO;
+            platform_set_errno(err);
+            bool target_side = err == ENOSPC || err == EDQUOT || err == EFBIG;
+            archive_set_last_error(target_side ? ARCHIVE_WRITE_FAILED : ARCHIVE_READ_FAILED);
+            return true;
+        }
+        started = true;
+        size -= static_cast<uint32_t>(n);
+    }
+    return true;
+}
+#endif
+
+uint32_t copy_data(FILE* archive, off_t offset, int fd, uint32_t size) {
+#ifdef __linux__
+    if (copy_in_kernel(archive, offset, fd, size))
+        return size;
+#else
+    (void)offset;
+#endif
+    return copy_pieces(archive, fd, size);
 }
 
 int extract_file(FILE* archive, const ArchiveMember& m) {
@@ -128,7 +166,7 @@ int extract_file(FILE* archive, const ArchiveMember& m) {
     archive_close_path(p);
     if (fd < 0)
         return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
-    uint32_t left = copy_data(archive, fd, m.size);
+    uint32_t left = copy_data(archive, m.offset, fd, m.size);
     // A late write error shows only at close; it must not pass for a complete copy.
     if (close(fd) != 0 && left == 0) {
         platform_set_errno();

@@ -4,6 +4,7 @@
 #include "archive_test_util.h"
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -134,4 +135,26 @@ TEST_F(Extract, AppliesModesLastMemberFirst) {
     EXPECT_EQ(file_mode("twice"), 0600u);
     EXPECT_EQ(file_mode("d"), 0750u);
     EXPECT_EQ(file_mode("suid"), 0755u); // never a set-user-ID program from a table
+}
+
+// Across file systems the kernel may refuse to copy; extraction then copies piece by piece.
+TEST_F(Extract, CopiesFromAnArchiveOnAnotherFileSystem) {
+    char tmpl[] = "/dev/shm/vora-archive-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || !mkdtemp(tmpl))
+        GTEST_SKIP() << "no /dev/shm here";
+    fs::path shm = tmpl;
+    std::unique_ptr<fs::path, void (*)(fs::path*)> cleanup(&shm,
+                                                           [](fs::path* p) { fs::remove_all(*p); });
+    std::string big(3 * 8192 + 17, 'p');
+    write_file(shm / "archive", raw_archive({{2, "big", 0644, big}, {2, "cut", 0644, "abc"}}));
+    ArchiveList shm_list(archive_read_table((shm / "archive").c_str()));
+    ASSERT_NE(shm_list, nullptr);
+    FILE* shm_archive = fopen((shm / "archive").c_str(), "rb");
+    EXPECT_EQ(archive_extract_member(shm_archive, shm_list.get()), ARCHIVE_EXTRACT_OK);
+    ArchiveMember past = *shm_list->next;
+    past.size = 100000;
+    EXPECT_EQ(archive_extract_member(shm_archive, &past), ARCHIVE_EXTRACT_INCOMPLETE);
+    EXPECT_EQ(archive_last_error(), ARCHIVE_READ_FAILED);
+    fclose(shm_archive);
+    EXPECT_EQ(read_file("big"), big);
 }

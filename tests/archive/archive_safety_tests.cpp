@@ -5,6 +5,8 @@
 #include "archive_test_util.h"
 
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,6 @@ const char* unsafe_names[] = {
     "../outside/victim",
     "real/../../outside/victim",
     "real/..",
-    "/tmp/vora-archive-absolute",
     "link/victim",
     "link/new",
     "real/link/victim",
@@ -57,9 +58,12 @@ const char* unsafe_names[] = {
 } // namespace
 
 TEST_F(Traversal, RefusesEveryFormForFilesAndDirectories) {
-    for (const char* name : unsafe_names) {
+    std::vector<std::string> names(std::begin(unsafe_names), std::end(unsafe_names));
+    names.push_back((root / "absolute").string());
+    names.push_back((outside / "victim").string());
+    for (const std::string& name : names) {
         for (int type : {ARCHIVE_FILE, ARCHIVE_DIRECTORY, ARCHIVE_DATA}) {
-            SCOPED_TRACE(std::string(name) + " type " + std::to_string(type));
+            SCOPED_TRACE(name + " type " + std::to_string(type));
             ArchiveMember m;
             m.type = type;
             m.name = name;
@@ -71,7 +75,7 @@ TEST_F(Traversal, RefusesEveryFormForFilesAndDirectories) {
             archive_apply_modes(&m);
         }
     }
-    EXPECT_FALSE(fs::exists("/tmp/vora-archive-absolute"));
+    EXPECT_FALSE(fs::exists(root / "absolute"));
     EXPECT_FALSE(fs::exists(root / "escaped"));
     expect_outside_untouched();
 }
