@@ -11,7 +11,8 @@
 namespace {
 
 void report(const char* kind, const PackProblem& p, bool with_system_text) {
-    archive_set_last_error(p.code > 0 ? p.code : archive_last_error());
+    if (p.code > 0)
+        archive_set_last_error(p.code);
     std::string line = std::string("vora-pack: ") + kind;
     line += p.code > 0 ? archive_error_text(p.code) : "malformed line in spec file";
     if (!p.detail.empty())
