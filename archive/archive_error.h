@@ -1,0 +1,41 @@
+// The archive layer's one process-wide error code and its texts.
+#pragma once
+
+enum ArchiveErrorCode {
+    ARCHIVE_OKAY = 0,
+    ARCHIVE_NO_ENTRIES = 1,
+    ARCHIVE_OPEN_FAILED = 2,
+    ARCHIVE_NO_TABLE = 3,
+    ARCHIVE_STAT_FAILED = 4,
+    ARCHIVE_NULL_NAME = 5,
+    ARCHIVE_BAD_TABLE = 6,
+    ARCHIVE_NOT_ARCHIVE = 7,
+    ARCHIVE_TABLE_READ_FAILED = 8,
+    // 9 to 16 belong to the packing tool.
+    PACK_WRITE_FAILED = 9,
+    PACK_MISSING_FILE = 10,
+    PACK_EMPTY_FILE = 11,
+    PACK_OPEN_OUTPUT_FAILED = 12,
+    PACK_NULL_LIST = 13,
+    PACK_NO_MEMBERS = 14,
+    PACK_OPEN_SPEC_FAILED = 15,
+    PACK_NULL_SPEC = 16,
+    ARCHIVE_MKDIR_FAILED = 17,
+    ARCHIVE_DELETE_FOR_DIR_FAILED = 18,
+    ARCHIVE_REMOVE_DIR_FAILED = 19,
+    ARCHIVE_EMPTY_FILE = 20,
+    ARCHIVE_SEEK_FAILED = 21,
+    ARCHIVE_OPEN_TARGET_FAILED = 22,
+    ARCHIVE_READ_FAILED = 23,
+    ARCHIVE_WRITE_FAILED = 24,
+    // A member that would land outside the extraction directory.
+    ARCHIVE_UNSAFE_PATH = 25,
+};
+
+// The text of a code; "unknown error" for codes without one. The texts are constants.
+const char* archive_error_text(int code);
+
+int archive_last_error();
+
+// Used by the layer itself and by the packing tool.
+void archive_set_last_error(int code);

@@ -1,0 +1,49 @@
+// vora-pack SPEC ARCHIVE: packs the members listed in SPEC into ARCHIVE.
+// Exit status: 0 packed, 1 packed with members left out, 2 nothing packed.
+#include "archive/archive_error.h"
+#include "pack_spec.h"
+#include "pack_write.h"
+#include "platform/last_error.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void report(const char* kind, const PackProblem& p, bool with_system_text) {
+    if (p.code > 0)
+        archive_set_last_error(p.code);
+    std::string line = std::string("vora-pack: ") + kind;
+    line += p.code > 0 ? archive_error_text(p.code) : "malformed line in spec file";
+    if (!p.detail.empty())
+        line += ": " + p.detail;
+    if (with_system_text)
+        line += " (" + platform_last_error_text() + ")";
+    fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        if (argc < 2)
+            report("", {PACK_NULL_SPEC, {}}, false);
+        fprintf(stderr, "usage: vora-pack SPEC ARCHIVE\n");
+        return 2;
+    }
+    std::vector<PackEntry> entries;
+    PackProblem problem;
+    if (pack_read_spec(argv[1], entries, problem) != 0) {
+        report("", problem, problem.code == PACK_OPEN_SPEC_FAILED);
+        return 2;
+    }
+    std::vector<PackProblem> skipped;
+    if (pack_write(entries, argv[2], skipped, problem) != 0) {
+        report("", problem,
+               problem.code == PACK_WRITE_FAILED || problem.code == PACK_OPEN_OUTPUT_FAILED);
+        return 2;
+    }
+    for (const auto& note : skipped)
+        report("warning: ", note, false);
+    return skipped.empty() ? 0 : 1;
+}

@@ -1,0 +1,168 @@
+// The packing tool and the archives it makes, read back and extracted by the archive layer.
+#include "archive/archive_error.h"
+#include "archive/archive_extract.h"
+#include "archive/archive_table.h"
+#include "archive_test_util.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct Pack : ArchiveDir {
+    fs::path src, spec, out;
+    std::string output;
+
+    void SetUp() override {
+        ArchiveDir::SetUp();
+        src = root / "src";
+        spec = root / "spec";
+        out = root / "archive";
+        fs::create_directory(src);
+    }
+    int pack(const std::string& spec_text) {
+        write_file(spec, spec_text);
+        return run_program({VORA_PACK_PATH, spec.string(), out.string()}, output);
+    }
+    std::string source(const std::string& name, const std::string& bytes) {
+        write_file(src / name, bytes);
+        return (src / name).string();
+    }
+};
+
+struct Expected {
+    int type;
+    std::string name;
+    unsigned mode;
+    std::string data;
+};
+
+} // namespace
+
+TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
+    std::vector<Expected> members = {
+        {2, "vora-pack", 0755, read_file(VORA_PACK_PATH)},
+        {1, "share", 0750, ""},
+        {2, "share/big", 0644, std::string(100000, 'b')},
+        {2, "share/one", 0600, "1"},
+        {1, "share/deep", 0700, ""},
+        {2, "share/deep/tool", 0755, "#!/bin/sh\n"},
+        {0, "payload.dat", 0640, "data member"},
+        {2, "server_data", 0644, "HOST: localhost\nPORT: 31010\n"},
+        {2, "README.md", 0444, read_file(VORA_README_PATH)},
+        {2, "last", 0711, std::string(8192, 'l')},
+    };
+    std::string text = "# ten members\n\n";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto& m = members[i];
+        std::ostringstream line;
+        line << (m.type == 1   ? "dir"
+                 : m.type == 0 ? "data"
+                               : "file")
+             << ' ' << m.name << " 0" << std::oct << m.mode;
+        if (m.type != 1)
+            line << "  " << source("source " + std::to_string(i), m.data);
+        text += line.str() + "\n";
+    }
+    ASSERT_EQ(pack(text), 0) << output;
+    EXPECT_EQ(output, "");
+
+    ArchiveList list(archive_read_table(out.c_str()));
+    ASSERT_NE(list, nullptr) << archive_error_text(archive_last_error());
+    FILE* archive = fopen(out.c_str(), "rb");
+    const ArchiveMember* m = list.get();
+    for (const auto& e : members) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->name, e.name);
+        EXPECT_EQ(m->type, e.type);
+        EXPECT_EQ(archive_extract_member(archive, m), ARCHIVE_EXTRACT_OK) << e.name;
+        m = m->next;
+    }
+    EXPECT_EQ(m, nullptr);
+    fclose(archive);
+    EXPECT_EQ(list->offset, 0u); // the program comes first, from byte 0
+    archive_apply_modes(list.get());
+    for (const auto& e : members) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(file_mode(e.name), e.mode);
+        if (e.type != 1) {
+            EXPECT_EQ(read_file(e.name), e.data);
+        }
+    }
+}
+
+TEST_F(Pack, ReportsItsFailuresWithTheirTexts) {
+    std::string ok = source("ok", "fine");
+    struct Case {
+        const char* what;
+        std::string spec;
+        std::string out;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"spec without members", "# nothing\n", out, 2, "no files/directories found in spec file"},
+        {"malformed line", "file x\n", out, 2, "malformed line in spec file"},
+        {"unknown type", "link x 0644 " + ok + "\n", out, 2, "malformed line"},
+        {"unsafe name", "file ../x 0644 " + ok + "\n", out, 2, "malformed line"},
+        {"bad mode", "file x 0948 " + ok + "\n", out, 2, "malformed line"},
+        {"no output", "file x 0644 " + ok + "\n", (root / "no/such/dir").string(), 2,
+         "couldn't open archive for writing"},
+        {"only missing sources", "file x 0644 " + (src / "gone").string() + "\n", out, 2,
+         "no files/directories found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(spec, c.spec);
+        EXPECT_EQ(run_program({VORA_PACK_PATH, spec.string(), c.out}, output), c.status);
+        EXPECT_NE(output.find(c.text), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(c.out)); // a failed pack leaves no archive behind
+    }
+    EXPECT_EQ(run_program({VORA_PACK_PATH}, output), 2);
+    EXPECT_NE(output.find("user error - NULL spec file specified"), std::string::npos);
+    EXPECT_EQ(run_program({VORA_PACK_PATH, (root / "none").string(), out.string()}, output), 2);
+    EXPECT_NE(output.find("couldn't open spec file"), std::string::npos);
+}
+
+TEST_F(Pack, LeavesOutMissingAndEmptySourcesButSaysSo) {
+    std::string text = "file gone 0644 " + (src / "gone").string() + "\n" + "file empty 0644 " +
+                       source("empty", "") + "\n" + "file kept 0644 " + source("kept", "k") + "\n";
+    EXPECT_EQ(pack(text), 1);
+    EXPECT_NE(output.find("ignoring missing file to be archived"), std::string::npos) << output;
+    EXPECT_NE(output.find("ignoring 0 length file to be archive"), std::string::npos) << output;
+    ArchiveList list(archive_read_table(out.c_str()));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->name, "kept");
+    EXPECT_EQ(list->next, nullptr);
+}
+
+TEST(PackedProgram, FindsItsOwnTableAndRunsWithItsPayload) {
+    std::string output;
+    EXPECT_EQ(run_program({VORA_SELF_TABLE_PATH}, output), 1);
+    EXPECT_EQ(output, "file is not an archive\n");
+
+    ASSERT_EQ(run_program({VORA_TEST_INSTALLER_PATH}, output), 0) << output;
+    std::istringstream lines(output);
+    const std::map<std::string, unsigned> modes = {{"archive_self_table", 0755},
+                                                   {"vora-pack", 0755},
+                                                   {"server_data", 0644},
+                                                   {"README.md", 0644}};
+    std::vector<std::string> names;
+    int type;
+    std::string name;
+    unsigned mode, offset, size;
+    while (lines >> type >> name >> std::oct >> mode >> std::dec >> offset >> size) {
+        EXPECT_EQ(type, 2);
+        EXPECT_EQ(mode, modes.contains(name) ? modes.at(name) : 0640u) << name;
+        names.push_back(name);
+        if (names.size() == 1) {
+            EXPECT_EQ(offset, 0u);
+            EXPECT_EQ(size, fs::file_size(VORA_SELF_TABLE_PATH));
+        }
+    }
+    ASSERT_EQ(names.size(), 10u) << output;
+    EXPECT_EQ(names[0], "archive_self_table");
+    EXPECT_EQ(names[1], "vora-pack");
+    EXPECT_EQ(names[2], "server_data");
+    EXPECT_EQ(names[3], "README.md");
+}
