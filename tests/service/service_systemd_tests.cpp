@@ -87,6 +87,14 @@ TEST_F(RealSystemd, InstallsOnceAndRemoves) {
     EXPECT_FALSE(fs::exists(unit_file()));
 }
 
+TEST_F(RealSystemd, InstallsTheExecutableBesideTheProgram) {
+    // The test program and the service's executable lie in one folder, as the manager and
+    // RAVODU.EXE do.
+    EXPECT_EQ(ServiceInstall(name, fs::path(service_exe).filename().string()), 1);
+    EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
+    EXPECT_EQ(ServiceStart(name), 1);
+}
+
 TEST_F(RealSystemd, StartsAndStops) {
     ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
     EXPECT_EQ(ServiceCanStart(name), 1);
