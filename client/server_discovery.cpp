@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -105,11 +106,17 @@ ServerList* discover_servers(const char* program, int flags) {
         return nullptr;
     ServerList& list = shared_server_list();
     free_server_list(&list);
-    if (flags & DISCOVER_FILES)
-        for (const std::string& path :
-             server_data_locations(program != nullptr, (flags & DISCOVER_CWD) != 0))
-            if (read_server_data(path, list.entries[0]))
-                return &list;
+    if (flags & DISCOVER_FILES) {
+        try {
+            for (const std::string& path :
+                 server_data_locations(program != nullptr, (flags & DISCOVER_CWD) != 0))
+                if (read_server_data(path, list.entries[0]))
+                    return &list;
+        } catch (const std::bad_alloc&) {
+            free_server_list(&list);
+            return nullptr;
+        }
+    }
     if (flags & DISCOVER_ENV)
         return parse_server_string(std::getenv("VORA_LICENSE_SERVER"));
     return nullptr;
