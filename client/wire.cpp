@@ -1,0 +1,20 @@
+#include "client/wire.h"
+
+void put_u16le(uint16_t value, unsigned char* bytes) {
+    bytes[0] = static_cast<unsigned char>(value & 0xff);
+    bytes[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put_u32le(uint32_t value, unsigned char* bytes) {
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
+}
+
+uint16_t get_u16le(const unsigned char* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+uint32_t get_u32le(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
