@@ -228,9 +228,13 @@ Connection* try_all(const ServerEntry* entry, double total_wait) {
         if (connected(attempts[i]))
             winner = attempts[i];
     }
+    bool pending = false;
+    for (int i = 0; i < count; ++i)
+        pending = pending || (attempts[i] && attempts[i]->state == -1);
     auto start = Clock::now();
     double remaining = total_wait;
-    while (!winner) {
+    // Without a pending attempt the error of the last start stays the one reported.
+    while (!winner && pending) {
         Connection* done = conn_wait_connect(count, attempts, remaining);
         if (!done)
             break;
