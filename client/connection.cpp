@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kInBufferSize = 16384;
+constexpr size_t kInBufferSize = 65536;
 constexpr int kMaxWaitSockets = 64;
 
 double seconds_since(Clock::time_point start) {

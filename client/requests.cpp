@@ -15,9 +15,10 @@ constexpr size_t kInfoArea = 512;
 constexpr size_t kSummaryCapacity = 256;
 constexpr size_t kVendorCapacity = 512;
 
-int name_index(std::string_view text, const char* const* names, int count) {
+// Names are compared as three fixed bytes: this runs once per job of a list.
+int name_index(const char* text, const char (*names)[4], int count) {
     for (int i = 0; i < count; ++i)
-        if (text == names[i])
+        if (std::memcmp(text, names[i], 3) == 0)
             return i;
     return -1;
 }
@@ -32,16 +33,15 @@ int two_digits(const char* s) {
     return -1;
 }
 
-void decode_start(JobRecord& r) {
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    // The field is zero-filled, so short texts decode as unknown rather than reading past.
-    char s[17];
-    std::memset(s, 0, sizeof s);
-    std::memcpy(s, r.start, std::strlen(r.start));
-    r.weekday = name_index(std::string_view(s, 3), days, 7);
-    r.month = name_index(std::string_view(s + 4, 3), months, 12);
+void decode_start(JobRecord& r, std::string_view start) {
+    static const char days[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // Zero-filled, so short texts decode as unknown rather than reading past their end.
+    char s[17] = {};
+    std::memcpy(s, start.data(), std::min(start.size(), sizeof s - 1));
+    r.weekday = name_index(s, days, 7);
+    r.month = name_index(s + 4, months, 12);
     r.day = two_digits(s + 8);
     r.hour = two_digits(s + 11);
     r.minute = two_digits(s + 14);
@@ -54,19 +54,24 @@ std::string value_after(std::string_view item, std::string_view key) {
 } // namespace
 
 void decode_job_record(const unsigned char* payload, size_t length, JobRecord& r) {
-    unsigned char p[kJobCapacity] = {};
-    std::memcpy(p, payload, std::min(length, sizeof p));
     using namespace job_wire;
+    unsigned char padded[kSize] = {};
+    const unsigned char* p = payload;
+    if (length < kSize) {
+        std::memcpy(padded, payload, length);
+        p = padded;
+    }
     r.code = get_u16le(p);
     copy_text(r.user, sizeof r.user, fixed_text(p + kUser, kUserWidth));
     r.pid = get_u32le(p + kPid);
     copy_text(r.host, sizeof r.host, fixed_text(p + kHost, kHostWidth));
     copy_text(r.program, sizeof r.program, fixed_text(p + kProgram, kProgramWidth));
-    copy_text(r.start, sizeof r.start, fixed_text(p + kStart, kStartWidth));
+    std::string_view start = fixed_text(p + kStart, kStartWidth);
+    copy_text(r.start, sizeof r.start, start);
     r.extra1 = get_u16le(p + kExtra1);
     r.extra2 = get_u32le(p + kExtra2);
     r.extra3 = get_u32le(p + kExtra3);
-    decode_start(r);
+    decode_start(r, start);
 }
 
 int request_run_list(Connection* conn) {

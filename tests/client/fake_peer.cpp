@@ -2,6 +2,7 @@
 
 #include "client/wire.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -56,9 +57,9 @@ void play(FakePeer* peer) {
 } // namespace
 
 std::vector<unsigned char> framed(const std::vector<unsigned char>& payload) {
-    std::vector<unsigned char> out(4);
+    std::vector<unsigned char> out(4 + payload.size());
     put_u32le(static_cast<uint32_t>(payload.size()), out.data());
-    out.insert(out.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), out.begin() + 4);
     return out;
 }
 
