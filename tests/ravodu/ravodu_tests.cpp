@@ -131,6 +131,9 @@ TEST_F(Ravodu, EveryRequestEndToEnd) {
     EXPECT_EQ(r.pid, 4312u);
     EXPECT_EQ(r.weekday, 1);
     EXPECT_EQ(r.day, 5);
+    ASSERT_EQ(read_job_record(c, &r), 0);
+    EXPECT_EQ(r.pid, 10077u);
+    EXPECT_EQ(read_job_record(c, &r), -1); // the end closes the connection
     EXPECT_EQ(pids(true), std::vector<uint32_t>{5120});
 }
 
