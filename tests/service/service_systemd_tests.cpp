@@ -2,17 +2,22 @@
 // starts for this program in a private mount namespace.
 #include "service/service_control.h"
 
+#include "client/connection.h"
+#include "client/requests.h"
 #include "platform/last_error.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,7 +25,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string service_exe = VORA_SERVICE_EXE;
+// The stand-in server as built, beside this test program.
+const fs::path built_exe = VORA_SERVICE_EXE;
+
+// A port nobody listens on now, from the system.
+int free_port() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
 
 // A fresh service name per test, unique across test processes.
 std::string unique_name() {
@@ -32,6 +51,8 @@ struct RealSystemd : ::testing::Test {
     std::string name = unique_name();
     std::string unit = service_unit_name(name);
     fs::path scratch;
+    std::string service_exe; // an installation of its own: RAVODU.EXE and its server_data
+    int port = free_port();
 
     void SetUp() override {
         // Only ever the private instance: never the machine's system manager.
@@ -41,7 +62,24 @@ struct RealSystemd : ::testing::Test {
         const char* home = getenv("HOME");
         ASSERT_TRUE(home);
         scratch = fs::path(home) / ("scratch-" + unit);
-        fs::create_directories(scratch);
+        fs::create_directories(scratch / "install");
+        fs::copy_file(built_exe, scratch / "install" / built_exe.filename());
+        service_exe = (scratch / "install" / built_exe.filename()).string();
+        std::ofstream(scratch / "install" / "server_data")
+            << "HOST: localhost\nPORT: " << port << "\n";
+    }
+    float server_version() {
+        ServerEntry entry;
+        entry.member_count = 1;
+        entry.members[0].host = "127.0.0.1";
+        entry.members[0].port = port;
+        char text[64];
+        Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
+        return conn ? query_server_version(conn, text, sizeof text) : -1;
+    }
+    // Runs the service's executable with extra arguments.
+    void add_arguments(const std::string& args) {
+        add_drop_in("ExecStart=\nExecStart=" + service_exe + " " + args + "\n");
     }
     void TearDown() override {
         if (scratch.empty())
@@ -58,7 +96,7 @@ struct RealSystemd : ::testing::Test {
     // Extra settings for the unit, read when the install reloads the manager.
     void add_drop_in(const std::string& service_lines) {
         fs::create_directories(drop_in_dir());
-        std::ofstream(drop_in_dir() / "test.conf") << "[Service]\n" << service_lines;
+        std::ofstream(drop_in_dir() / "test.conf", std::ios::app) << "[Service]\n" << service_lines;
     }
     fs::path unit_file() const { return fs::path(service_unit_dir(true)) / unit; }
 
@@ -90,9 +128,8 @@ TEST_F(RealSystemd, InstallsOnceAndRemoves) {
 TEST_F(RealSystemd, InstallsTheExecutableBesideTheProgram) {
     // The test program and the service's executable lie in one folder, as the manager and
     // RAVODU.EXE do.
-    EXPECT_EQ(ServiceInstall(name, fs::path(service_exe).filename().string()), 1);
-    EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
-    EXPECT_EQ(ServiceStart(name), 1);
+    EXPECT_EQ(ServiceInstall(name, built_exe.filename().string()), 1);
+    EXPECT_EQ(ServiceGetBinaryPath(name), built_exe.string());
 }
 
 TEST_F(RealSystemd, StartsAndStops) {
@@ -102,6 +139,7 @@ TEST_F(RealSystemd, StartsAndStops) {
     EXPECT_EQ(ServiceQueryState(name), 1);
     EXPECT_EQ(ServiceStart(name), 1);
     EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_GE(server_version(), 1.22f) << "running means answering";
     EXPECT_EQ(ServiceStart(name), 0);
     EXPECT_EQ(ServiceStop(name), 1);
     EXPECT_EQ(ServiceQueryState(name), 1);
@@ -109,7 +147,7 @@ TEST_F(RealSystemd, StartsAndStops) {
 }
 
 TEST_F(RealSystemd, StartIsPendingUntilTheServiceIsReady) {
-    add_drop_in("Environment=VORA_FAKE_READY_DELAY_MS=1500\n");
+    add_arguments("--start-delay 1.5");
     ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
     auto start = std::async(std::launch::async, [this] { return ServiceStart(name); });
     EXPECT_TRUE(reaches_state(2));
@@ -118,13 +156,14 @@ TEST_F(RealSystemd, StartIsPendingUntilTheServiceIsReady) {
 }
 
 TEST_F(RealSystemd, StartThatOutlastsItsTimeOutFails) {
-    add_drop_in("Environment=VORA_FAKE_READY_DELAY_MS=60000\nTimeoutStartSec=1\n");
+    add_arguments("--start-delay 60");
+    add_drop_in("TimeoutStartSec=1\n");
     ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
     EXPECT_EQ(ServiceStart(name), -6);
 }
 
 TEST_F(RealSystemd, ServiceThatExitsAtOnceDoesNotStart) {
-    add_drop_in("Environment=VORA_FAKE_EXIT_AT_ONCE=1\n");
+    add_arguments("--fail-start");
     ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
     EXPECT_EQ(ServiceStart(name), -6);
     EXPECT_EQ(ServiceQueryState(name), 1);
@@ -135,7 +174,7 @@ TEST_F(RealSystemd, BinaryPathIsReadAndRepointed) {
     // A path with what systemd would otherwise split or expand.
     fs::path odd_dir = scratch / "-dir with %n $HOME";
     fs::create_directories(odd_dir);
-    fs::path odd = odd_dir / "fake service";
+    fs::path odd = odd_dir / "license server";
     fs::create_symlink(service_exe, odd);
     EXPECT_EQ(ServiceSetBinaryPath(name, odd.string()), 0);
     EXPECT_EQ(ServiceGetBinaryPath(name), odd.string());
