@@ -29,6 +29,9 @@ class ApiLog : public wxLog {
     FILE* file_;
 };
 
+// The log target before ours, put back when the log ends.
+wxLog* previousTarget = nullptr;
+
 } // namespace
 
 void qzStartInterfaceLog(int mode) {
@@ -42,14 +45,15 @@ void qzStartInterfaceLog(int mode) {
         std::fprintf(app->logFile, "Start Log:\n%s\n", now.utf8_str().data());
         std::fflush(app->logFile);
     }
-    delete wxLog::SetActiveTarget(new ApiLog(app->logFile));
+    previousTarget = wxLog::SetActiveTarget(new ApiLog(app->logFile));
 }
 
 void qzEndInterfaceLog() {
     qzwxApp* app = qzGetApp();
     if (app == nullptr || app->logFile == nullptr)
         return;
-    delete wxLog::SetActiveTarget(nullptr);
+    delete wxLog::SetActiveTarget(previousTarget);
+    previousTarget = nullptr;
     std::fprintf(app->logFile, "End log.\n");
     std::fclose(app->logFile);
     app->logFile = nullptr;
