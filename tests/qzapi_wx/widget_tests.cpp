@@ -5,6 +5,7 @@
 #include "tests/qzapi_wx/fatal.h"
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <cstring>
 
@@ -237,6 +238,16 @@ TEST_F(Widgets, ManageShowsAndUnmanageHides) {
     EXPECT_TRUE(qzIsManaged(panel));
     qzUnmanage(frame_);
     EXPECT_FALSE(qzIsManaged(frame_));
+}
+
+TEST_F(Widgets, ExtentOfAScrolledChildSizesTheVirtualArea) {
+    auto* scrolled = new wxScrolledWindow(frame_->window);
+    auto* panel = new TestPanel(scrolled, "content");
+    qzBindWidget(panel, panel);
+    qzSetValue(panel, QZR_WIDTH, 700);
+    qzSetValue(panel, QZR_HEIGHT, 900);
+    EXPECT_EQ(wxSize(700, 900), scrolled->GetVirtualSize());
+    EXPECT_EQ(wxSize(700, 900), panel->GetSize());
 }
 
 TEST_F(Widgets, SetClientSize) {
