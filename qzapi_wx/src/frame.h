@@ -8,6 +8,7 @@
 class qzwxFrame : public wxFrame, public qzWindowWidget {
   public:
     qzwxFrame(wxWindow* parent, const std::string& title, int width, int height);
+    ~qzwxFrame() override { qzReleaseWidget(this); }
     // QZR_TITLE sets the window title; the rest go to qzWindowWidget.
     void SetXResVal(int resource, qzWord value) override;
 };

@@ -20,21 +20,32 @@ bool appExiting() {
 
 } // namespace
 
-qzWidget::~qzWidget() {
-    if (destroyCallback.function != nullptr && !appExiting()) {
-        if (boundTopLevel) {
+void qzReleaseWidget(qzWidget* widget) {
+    if (widget->released)
+        return;
+    widget->released = true;
+    if (auto* w = dynamic_cast<qzWindowWidget*>(widget))
+        w->ownedObject.reset();
+    const qzCallbackPair callback = widget->destroyCallback;
+    if (callback.function != nullptr && !appExiting()) {
+        if (widget->boundTopLevel) {
             qzCallbackRecord record;
             record.word[0] = qzReasonWindowClosed;
             record.word[1] = 1;
-            destroyCallback.function(this, destroyCallback.clientData, &record);
+            callback.function(widget, callback.clientData, &record);
         } else {
-            destroyCallback.function(this, destroyCallback.clientData, nullptr);
+            callback.function(widget, callback.clientData, nullptr);
         }
     }
-    ownedObjects.clear();
-    const auto it = widgetIdMap().find(boundId);
-    if (it != widgetIdMap().end() && it->second == this)
+    widget->ownedObjects.clear();
+    const auto it = widgetIdMap().find(widget->boundId);
+    if (it != widgetIdMap().end() && it->second == widget)
         widgetIdMap().erase(it);
+}
+
+// A fallback only: by now the concrete parts are gone and virtual calls reach qzWidget.
+qzWidget::~qzWidget() {
+    qzReleaseWidget(this);
 }
 
 void qzWidget::SetXResVal(int, qzWord) {
@@ -43,10 +54,6 @@ void qzWidget::SetXResVal(int, qzWord) {
 
 void qzWidget::GetXResVal(int, qzWord*) {
     qzRuntimeError("Unhandled GetXResVal!");
-}
-
-qzWindowWidget::~qzWindowWidget() {
-    ownedObject.reset();
 }
 
 bool qzWindowWidget::HandleEvent(wxEvent&) {

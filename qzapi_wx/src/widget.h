@@ -2,7 +2,8 @@
 //
 // Concrete classes derive from a wx class first and from qzWindowWidget or qzCBWidget second,
 // e.g. class qzwxFrame : public wxFrame, public qzWindowWidget. The handle the program holds is
-// the qzWidget part; `window` leads back to the wx side.
+// the qzWidget part; `window` leads back to the wx side. Their destructors begin with
+// qzReleaseWidget(this), so that the destroy callback still meets the whole widget.
 #pragma once
 
 #include "qzapi_wx/src/types.h"
@@ -19,7 +20,7 @@ class qzWidget {
     explicit qzWidget(std::string widgetName) : name(std::move(widgetName)) {}
     qzWidget(const qzWidget&) = delete;
     qzWidget& operator=(const qzWidget&) = delete;
-    // Runs the destroy callback and leaves widgetIdMap; wx destroys the window around it.
+    // Releases the widget if the concrete class has not (qzReleaseWidget).
     virtual ~qzWidget();
 
     // Resources this class does not know are fatal ("Unhandled SetXResVal!").
@@ -36,12 +37,12 @@ class qzWidget {
     // Filled by qzBindWidget, so destruction needs no calls into the half-destroyed window.
     int boundId = wxID_NONE;
     bool boundTopLevel = false;
+    bool released = false;
 };
 
 class qzWindowWidget : public qzWidget {
   public:
     using qzWidget::qzWidget;
-    ~qzWindowWidget() override;
     void SetXResVal(int resource, qzWord value) override;
     void GetXResVal(int resource, qzWord* out) override;
     // The toolkit's look at an event before the wx class sees it; true: handled.
@@ -71,6 +72,11 @@ class qzCBWidget : public qzWindowWidget {
 
 // Creation step 4: set `window`, enter it into widgetIdMap, give it the default font.
 void qzBindWidget(qzWidget* widget, wxWindow* window);
+
+// Destruction: deletes the owned objects, runs the destroy callback (reason 6667 for top-level
+// windows, no record for others; none while the application exits) and leaves widgetIdMap.
+// Runs once; the first line of every concrete widget destructor.
+void qzReleaseWidget(qzWidget* widget);
 
 // The widget of a wx window id; a missing id is fatal when complain is set, else null.
 qzHandle qzFindWidgetById(int id, bool complain);

@@ -17,6 +17,7 @@ class TestPanel : public wxPanel, public qzCBWidget {
     TestPanel(wxWindow* parent, const std::string& name)
         : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"),
           qzCBWidget(name) {}
+    ~TestPanel() override { qzReleaseWidget(this); }
 };
 
 qzHandle createPanel(qzHandle parent, const std::string& name) {
@@ -27,6 +28,7 @@ qzHandle createPanel(qzHandle parent, const std::string& name) {
 
 struct CallLog {
     int calls = 0;
+    qzWord userData = 0;
     qzHandle widget = nullptr;
     bool hadRecord = false;
     qzWord reason = 0, word1 = 0;
@@ -37,6 +39,7 @@ void logCall(qzHandle w, qzWord clientData, qzCallbackRecord* record) {
     ++log->calls;
     log->widget = w;
     log->hadRecord = record != nullptr;
+    qzGetValue(w, QZR_USER_DATA, &log->userData); // the whole widget is still there
     if (record != nullptr) {
         log->reason = record->word[0];
         log->word1 = record->word[1];
@@ -203,10 +206,13 @@ TEST_F(Widgets, DestroyCallbacksAndTheIdMap) {
     CallLog childLog, frameLog;
     qzAddCallback(panel, QZR_DESTROY_CALLBACK, logCall, reinterpret_cast<qzWord>(&childLog));
     qzAddCallback(frame_, QZR_DESTROY_CALLBACK, logCall, reinterpret_cast<qzWord>(&frameLog));
+    qzSetValue(panel, QZR_USER_DATA, 11);
+    qzSetValue(frame_, QZR_USER_DATA, 22);
 
     qzDestroyWidget(panel);
     EXPECT_EQ(1, childLog.calls);
     EXPECT_FALSE(childLog.hadRecord) << "child windows get no record";
+    EXPECT_EQ(11, childLog.userData);
     EXPECT_EQ(nullptr, qzFindWidgetById(panelId, false));
 
     const int id = frameId();
@@ -217,6 +223,7 @@ TEST_F(Widgets, DestroyCallbacksAndTheIdMap) {
     EXPECT_TRUE(frameLog.hadRecord);
     EXPECT_EQ(6667, frameLog.reason);
     EXPECT_EQ(1, frameLog.word1);
+    EXPECT_EQ(22, frameLog.userData);
     EXPECT_EQ(nullptr, qzFindWidgetById(id, false));
 }
 
