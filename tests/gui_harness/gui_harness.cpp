@@ -127,6 +127,13 @@ void failOnAssert(const wxString& file, int line, const wxString& func, const wx
         << msg.utf8_str().data();
 }
 
+void removeHome() {
+    if (!ownsHome)
+        return;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+}
+
 std::string currentTestName() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     return std::string(info->test_suite_name()) + "." + info->name();
@@ -247,6 +254,7 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new HarnessApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "Cannot start wxWidgets: is there a display (xvfb-run -a)?\n");
+        removeHome();
         return 2;
     }
     int rc = 1;
@@ -258,9 +266,6 @@ int main(int argc, char** argv) {
     }
     wxEntryCleanup();
     hook.Unregister();
-    if (ownsHome) {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
+    removeHome();
     return rc;
 }
