@@ -1,0 +1,60 @@
+#include "qzapi_wx/src/apilog.h"
+
+#include "qzapi_wx/src/app.h"
+
+#include <wx/datetime.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+namespace {
+
+// Every message to the log file (when open) and to standard error.
+class ApiLog : public wxLog {
+  public:
+    explicit ApiLog(FILE* file) : file_(file) {}
+
+  protected:
+    void DoLogText(const wxString& msg) override {
+        const wxScopedCharBuffer line = msg.utf8_str();
+        if (file_ != nullptr) {
+            std::fprintf(file_, "%s\n", line.data());
+            std::fflush(file_);
+        }
+        std::fprintf(stderr, "%s\n", line.data());
+    }
+
+  private:
+    FILE* file_;
+};
+
+// The log target before ours, put back when the log ends.
+wxLog* previousTarget = nullptr;
+
+} // namespace
+
+void qzStartInterfaceLog(int mode) {
+    qzwxApp* app = qzGetApp();
+    if (mode != 1 || app == nullptr || app->logFile != nullptr)
+        return;
+    const wxString path = wxGetHomeDir() + "/apilog.txt";
+    app->logFile = std::fopen(path.fn_str(), "w");
+    if (app->logFile != nullptr) {
+        const wxString now = wxDateTime::Now().Format();
+        std::fprintf(app->logFile, "Start Log:\n%s\n", now.utf8_str().data());
+        std::fflush(app->logFile);
+    }
+    previousTarget = wxLog::SetActiveTarget(new ApiLog(app->logFile));
+}
+
+void qzEndInterfaceLog() {
+    qzwxApp* app = qzGetApp();
+    if (app == nullptr || app->logFile == nullptr)
+        return;
+    delete wxLog::SetActiveTarget(previousTarget);
+    previousTarget = nullptr;
+    std::fprintf(app->logFile, "End log.\n");
+    std::fclose(app->logFile);
+    app->logFile = nullptr;
+}

@@ -1,0 +1,106 @@
+#include "qzapi_wx/src/app.h"
+
+#include "qzapi_wx/src/apilog.h"
+#include "qzapi_wx/src/fonts.h"
+#include "qzapi_wx/src/metrics.h"
+#include "qzapi_wx/src/preferences.h"
+#include "qzapi_wx/src/widget.h"
+
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+qzwxApp* theApp = nullptr;
+
+void resetState(qzwxApp& app) {
+    app.mainWidget = nullptr;
+    app.focusMode = 2;
+    app.defaultFont = wxNullFont;
+    app.eventWaitGrab = app.waitingForEvent = app.exiting = false;
+    app.toolTipsEverywhere = app.spareFlag = false;
+    app.selectedTypes.fill(wxEVT_NULL);
+    app.handlerTypes.fill(qzHandlerEntry{});
+    app.selectedTypeCount = app.handlerTypeCount = app.keyHandlerCount = 0;
+    app.noKeyMarker = wxEVT_NULL;
+    app.caughtEvent.reset();
+    app.grabWindow = nullptr;
+}
+
+void copyArgv(qzwxApp& app) {
+    app.argvCopy.clear();
+    for (int i = 0; i < app.argc; ++i)
+        app.argvCopy.emplace_back(app.argv[i].utf8_str().data());
+    app.argvPointers.clear();
+    for (std::string& s : app.argvCopy)
+        app.argvPointers.push_back(s.data());
+    app.argvPointers.push_back(nullptr);
+}
+
+} // namespace
+
+bool qzwxApp::OnInit() {
+    resetState(*this);
+    theApp = this;
+    copyArgv(*this);
+    configStore = qzCreateConfigStore();
+    qzToolkitState = std::make_unique<std::uint32_t>(2);
+    qzInitPreferences(configStore.get());
+    qzMeasureMetrics();
+    // The measuring window is deleted on idle; it must be gone before the first form.
+    ProcessIdle();
+    EarlyInit();
+    qzDefineFont(1, "family=SWISS,pointsize=8,weight=LIGHT");
+    wxInitAllImageHandlers();
+    mainWidget = BuildMainForm(nullptr);
+    if (mainWidget == nullptr)
+        return false;
+    SetTopWindow(mainWidget->window);
+    return true;
+}
+
+int qzwxApp::OnExit() {
+    exiting = true;
+    eventFilters.clear();
+    qzEndInterfaceLog();
+    qzToolkitState.reset();
+    qzReleaseFonts();
+    // wx deletes the process-wide configuration at clean-up; the store is ours.
+    if (wxConfigBase::Get(false) == configStore.get())
+        wxConfigBase::Set(nullptr);
+    configStore.reset();
+    return wxApp::OnExit();
+}
+
+void qzwxApp::OnUnhandledException() {
+    wxMessageBox("Please let VORA know about this problem", "Fatal", wxOK | wxICON_ERROR);
+}
+
+qzwxApp::~qzwxApp() {
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+qzwxApp* qzGetApp() {
+    return theApp;
+}
+
+bool qzToolkitActive() {
+    return theApp != nullptr && theApp->qzToolkitState != nullptr &&
+           (*theApp->qzToolkitState & 1u) == 0;
+}
+
+void qzSetSuspended(bool on) {
+    if (theApp == nullptr || theApp->qzToolkitState == nullptr)
+        return;
+    if (on)
+        *theApp->qzToolkitState |= 1u;
+    else
+        *theApp->qzToolkitState &= ~1u;
+}
+
+char** qzGetArgv() {
+    if (!qzToolkitActive())
+        return nullptr;
+    return theApp->argvPointers.data();
+}

@@ -1,0 +1,173 @@
+#include "qzapi_wx/src/metrics.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+qzMetricsRecord qzMetrics;
+
+namespace {
+
+const char sample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const char wideLabel[] = "XXXXXXXXXXXXXXXXXXXX";
+
+// The fonts of the sample controls, for the measuring functions.
+struct SampleFonts {
+    wxFont button, label, text, toggle;
+};
+SampleFonts sampleFonts;
+
+int roundHalfUp(double v) {
+    return static_cast<int>(v + 0.5);
+}
+
+// The size wx would give the control: its explicit minimum where set, else what it asks for.
+wxSize bestSize(const wxWindow* w) {
+    return w->GetEffectiveMinSize();
+}
+
+wxSize textExtent(wxDC& dc, const wxFont& font, const wxString& text) {
+    if (font.IsOk())
+        dc.SetFont(font);
+    return dc.GetTextExtent(text);
+}
+
+// Measures on the top window's client context, or on the screen when there is none yet.
+wxSize measureText(const wxFont& font, const std::string& text) {
+    const wxString s = wxString::FromUTF8(text);
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+        wxClientDC dc(top);
+        if (dc.IsOk())
+            return textExtent(dc, font, s);
+    }
+    wxScreenDC dc;
+    return textExtent(dc, font, s);
+}
+
+void measureUnits(wxWindow* frame) {
+    wxClientDC dc(frame);
+    // The drawing context's own font stands in for the bold window font (default GUI font).
+    const wxSize extent = textExtent(dc, wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT), sample);
+    qzMetrics.unitX = extent.x / 62.0 / 4.0;
+    qzMetrics.unitY = extent.y / 8.0;
+}
+
+void measureButton(wxWindow* frame) {
+    auto* button = new wxButton(frame, wxID_ANY, ".", wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "button");
+    qzMetrics.buttonHeight = bestSize(button).y;
+    qzMetrics.buttonMinWidth = bestSize(button).x;
+    button->SetLabel(wideLabel);
+    button->InvalidateBestSize();
+    const int labelWidth = button->GetTextExtent(wideLabel).x;
+    qzMetrics.buttonPadding = bestSize(button).x - labelWidth;
+    sampleFonts.button = button->GetFont();
+    button->Destroy();
+}
+
+void measureLabel(wxWindow* frame) {
+    auto* label = new wxStaticText(frame, wxID_ANY, "Mmjl1", wxDefaultPosition, wxDefaultSize, 0,
+                                   "staticText");
+    qzMetrics.labelHeight = bestSize(label).y;
+    sampleFonts.label = label->GetFont();
+    label->Destroy();
+}
+
+void measureChoice(wxWindow* frame) {
+    const wxString items[] = {wideLabel};
+    auto* choice = new wxChoice(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 1, items, 0,
+                                wxDefaultValidator, "choice");
+    qzMetrics.choiceHeight = bestSize(choice).y;
+    choice->Destroy();
+}
+
+void measureTextField(wxWindow* frame) {
+    auto* text = new wxTextCtrl(frame, wxID_ANY, sample, wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "text");
+    qzMetrics.textHeight = bestSize(text).y;
+    sampleFonts.text = text->GetFont();
+    text->Destroy();
+}
+
+void measureToggle(wxWindow* frame) {
+    auto* radio = new wxRadioButton(frame, wxID_ANY, " ", wxDefaultPosition, wxDefaultSize, 0,
+                                    wxDefaultValidator, "radioButton");
+    qzMetrics.toggleHeight = bestSize(radio).y;
+    qzMetrics.toggleIndicatorWidth = bestSize(radio).x;
+    sampleFonts.toggle = radio->GetFont();
+    radio->Destroy();
+}
+
+void measureMenuBar(wxFrame* frame) {
+    frame->SetSize(400, 400);
+    const int without = frame->GetClientSize().y;
+    auto* menu = new wxMenu;
+    menu->Append(wxID_ANY, "bar");
+    auto* bar = new wxMenuBar;
+    bar->Append(menu, "foo");
+    frame->SetMenuBar(bar);
+    frame->SetSize(400, 400);
+    qzMetrics.menuBarHeight = without - frame->GetClientSize().y;
+}
+
+void deriveGaps() {
+    qzMetricsRecord& m = qzMetrics;
+    m.textPadding = static_cast<int>(m.unitX * 4);
+    m.gap8Y = roundHalfUp(8 * m.unitY);
+    m.gap8X = roundHalfUp(8 * m.unitX);
+    m.gap2Y = roundHalfUp(2 * m.unitY);
+    m.gap2X = roundHalfUp(2 * m.unitX);
+    m.gap1Y = roundHalfUp(m.unitY);
+    m.gap4X = roundHalfUp(4 * m.unitX);
+    m.gap4Y = roundHalfUp(4 * m.unitY);
+    m.textLabelOffset = (m.textHeight - m.labelHeight) / 2;
+    m.choiceLabelOffset = (m.choiceHeight - m.labelHeight) / 2;
+}
+
+} // namespace
+
+void qzMeasureMetrics() {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Dummy window", wxDefaultPosition, wxDefaultSize,
+                              wxDEFAULT_FRAME_STYLE, "frame");
+    frame->SetFont(frame->GetFont().Bold());
+    measureUnits(frame);
+    measureButton(frame);
+    measureLabel(frame);
+    measureChoice(frame);
+    measureTextField(frame);
+    measureToggle(frame);
+    deriveGaps();
+    measureMenuBar(frame);
+    frame->Destroy();
+}
+
+int ButtonWidth(const std::string& label) {
+    const int width = measureText(sampleFonts.button, label).x + qzMetrics.buttonPadding;
+    return std::max(qzMetrics.buttonMinWidth, width);
+}
+
+int LabelWidth(const std::string& text) {
+    return measureText(sampleFonts.label, text).x;
+}
+
+int ToggleWidth(const std::string& label) {
+    return measureText(sampleFonts.toggle, label).x + qzMetrics.toggleIndicatorWidth;
+}
+
+int TextFieldWidth(int columns) {
+    return columns * measureText(sampleFonts.text, "M").x + qzMetrics.textPadding;
+}
+
+int NumberFieldWidth(int columns) {
+    return columns * measureText(sampleFonts.text, "0").x + qzMetrics.textPadding;
+}

@@ -1,0 +1,3 @@
+#include "qzapi_wx/src/sizer.h"
+
+void qzwxSizer::StorePlacement(wxWindow*, int, int) {}

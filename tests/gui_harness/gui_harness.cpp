@@ -1,0 +1,271 @@
+#include "tests/gui_harness/gui_harness.h"
+
+#include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/frame.h"
+
+#include <wx/modalhook.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Environment the parent hands to a child run.
+const char childKeyVar[] = "QZ_TEST_CHILD_KEY";
+const char boxLogVar[] = "QZ_TEST_BOX_LOG";
+const char homeVar[] = "QZ_TEST_HOME";
+
+const char fieldEnd = '\x1f';
+const char boxEnd = '\x1e';
+
+std::vector<qzTestBox> boxes;
+std::string home;
+bool ownsHome = false;
+int childCount = 0;
+
+qzHandle defaultMainForm(qzHandle parent) {
+    return qzCreateFrame(parent, "qz test frame", 400, 300);
+}
+
+class HarnessApp : public qzwxApp {
+  public:
+    qzHandle BuildMainForm(qzHandle parent) override { return qzTestMainForm(parent); }
+};
+
+void appendToBoxLog(const qzTestBox& box) {
+    const char* path = std::getenv(boxLogVar);
+    if (path == nullptr)
+        return;
+    // Written and closed at once: the program may end right after the box.
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s%c%s%c", box.title.c_str(), fieldEnd, box.text.c_str(), boxEnd);
+        std::fclose(f);
+    }
+}
+
+// Answers every modal dialog no test expectation took: message boxes with their default
+// affirmative button, anything else with cancel.
+class RecordingHook : public wxModalDialogHook {
+  protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (box == nullptr) {
+            std::fprintf(stderr, "[harness] dialog \"%s\" cancelled\n",
+                         dialog->GetTitle().utf8_str().data());
+            return wxID_CANCEL;
+        }
+        qzTestBox record{std::string(box->GetCaption().utf8_str()),
+                         std::string(box->GetMessage().utf8_str()), box->GetMessageDialogStyle()};
+        std::fprintf(stderr, "[harness] box \"%s\": %s\n", record.title.c_str(),
+                     record.text.c_str());
+        appendToBoxLog(record);
+        boxes.push_back(record);
+        return (record.style & wxYES_NO) != 0 ? wxID_YES : wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+std::vector<qzTestBox> parseBoxLog(const std::string& text) {
+    std::vector<qzTestBox> result;
+    std::istringstream in(text);
+    std::string entry;
+    while (std::getline(in, entry, boxEnd)) {
+        const size_t split = entry.find(fieldEnd);
+        if (split != std::string::npos)
+            result.push_back({entry.substr(0, split), entry.substr(split + 1), 0});
+    }
+    return result;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void setUpHome() {
+    if (const char* given = std::getenv(homeVar)) {
+        home = given;
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/qztest-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(2);
+        }
+        home = pattern;
+        ownsHome = true;
+    }
+    fs::create_directories(home + "/.config");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    if (chdir(home.c_str()) != 0)
+        std::perror("chdir");
+}
+
+void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+
+void removeHome() {
+    if (!ownsHome)
+        return;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+}
+
+std::string currentTestName() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// Waits for the child with a deadline; a child that hangs is killed and reported as -1.
+int waitForChild(pid_t pid, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The child gets its key, box log and HOME through its environment.
+std::vector<std::string> childEnvironment(const std::string& key, const fs::path& dir) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(childKeyVar) + "=" + key);
+    env.push_back(std::string(boxLogVar) + "=" + (dir / "boxes").string());
+    env.push_back(std::string(homeVar) + "=" + (dir / "home").string());
+    return env;
+}
+
+pid_t spawnChild(const std::string& key, const fs::path& dir) {
+    fs::create_directories(dir / "home");
+    std::vector<std::string> env = childEnvironment(key, dir);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + currentTestName();
+    char* args[] = {self.data(), filter.data(), nullptr};
+    const std::string errPath = (dir / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, args, envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+qzHandle (*qzTestMainForm)(qzHandle parent) = defaultMainForm;
+
+const std::vector<qzTestBox>& qzTestBoxes() {
+    return boxes;
+}
+
+void qzClearTestBoxes() {
+    boxes.clear();
+}
+
+std::string qzTestHome() {
+    return home;
+}
+
+void qzPumpEvents() {
+    if (wxTheApp == nullptr)
+        return;
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
+    wxYield();
+}
+
+bool qzWaitFor(const std::function<bool()>& cond, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return cond();
+        qzPumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body) {
+    if (const char* wanted = std::getenv(childKeyVar)) {
+        if (key == wanted) {
+            body();
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+        return {}; // another key's child: this call is not what it runs
+    }
+    const fs::path dir = fs::path(home) / ("child-" + std::to_string(++childCount));
+    fs::create_directories(dir);
+    const pid_t pid = spawnChild(key, dir);
+    qzChildResult result;
+    result.exitCode = pid > 0 ? waitForChild(pid, 60000) : -1;
+    result.boxes = parseBoxLog(readFile(dir / "boxes"));
+    result.errorOutput = readFile(dir / "stderr");
+    return result;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS(); // test discovery at build time needs no display
+    setUpHome();
+    wxSetAssertHandler(failOnAssert);
+    RecordingHook hook;
+    hook.Register();
+    wxApp::SetInstance(new HarnessApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "Cannot start wxWidgets: is there a display (xvfb-run -a)?\n");
+        removeHome();
+        return 2;
+    }
+    int rc = 1;
+    if (wxTheApp->CallOnInit()) {
+        rc = RUN_ALL_TESTS();
+        wxTheApp->OnExit();
+    } else {
+        std::fprintf(stderr, "qzwxApp::OnInit failed\n");
+    }
+    wxEntryCleanup();
+    hook.Unregister();
+    removeHome();
+    return rc;
+}
