@@ -1,0 +1,30 @@
+// The built installer carries the program first, then what an installation needs.
+#include "archive/archive_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+TEST(Installer, TableReadsBackWithTheProgramFirst) {
+    ArchiveList list(archive_read_table(VORA_INSTALLER_PATH));
+    ASSERT_TRUE(list);
+    struct Expected {
+        const char* name;
+        uint32_t mode;
+    } expected[] = {{"vora-license-info", 0755},
+                    {"RAVODU.EXE", 0755},
+                    {"server_data", 0644},
+                    {"README.md", 0644}};
+    const ArchiveMember* m = list.get();
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(m) << "missing " << e.name;
+        EXPECT_EQ(m->name, e.name);
+        EXPECT_EQ(m->type, ARCHIVE_FILE);
+        EXPECT_EQ(m->mode, e.mode) << e.name;
+        m = m->next;
+    }
+    EXPECT_FALSE(m) << "no more members";
+    EXPECT_EQ(list->offset, 0u) << "the program is the start of the file";
+    EXPECT_EQ(list->size, std::filesystem::file_size(VORA_PROGRAM_PATH));
+}
