@@ -1,0 +1,34 @@
+// The service operations written once over the primitives of a service manager.
+#pragma once
+
+#include "service/service_ops.h"
+
+#include <optional>
+#include <string>
+
+// The polling step of the start and stop waits, and the bound of the stop wait.
+constexpr uint32_t service_poll_ms = 250;
+constexpr uint32_t service_stop_limit_ms = 30000;
+
+int service_install(const ServiceOps& ops, const std::string& name, const std::string& exe_name);
+int service_install_path(const ServiceOps& ops, const std::string& name,
+                         const std::string& binary_path);
+int service_uninstall(const ServiceOps& ops, const std::string& name);
+int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv);
+int service_stop(const ServiceOps& ops, const std::string& name);
+int service_query_state(const ServiceOps& ops, const std::string& name);
+std::optional<std::string> service_get_binary_path(const ServiceOps& ops, const std::string& name);
+int service_set_binary_path(const ServiceOps& ops, const std::string& name,
+                            const std::string& binary_path);
+int service_set_start_type(const ServiceOps& ops, const std::string& name, int mode);
+int service_get_start_type(const ServiceOps& ops, const std::string& name);
+int service_can_create(const ServiceOps& ops);
+int service_exists(const ServiceOps& ops, const std::string& name);
+int service_can_start(const ServiceOps& ops, const std::string& name);
+int service_can_stop(const ServiceOps& ops, const std::string& name);
+int service_can_configure(const ServiceOps& ops, const std::string& name);
+
+// The binary path that installing with exe_name registers: the running executable's path with
+// everything after its last separator replaced by exe_name (the path itself when exe_name is
+// empty). Empty, with the last error set, when the executable's path cannot be read.
+std::string service_binary_path_for(const std::string& exe_name);

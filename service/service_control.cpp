@@ -1,0 +1,77 @@
+#include "service/service_control.h"
+
+#include "service/service_algorithms.h"
+
+#ifdef _WIN32
+#include "service/win32_backend.h"
+#else
+#include "service/systemd_backend.h"
+#endif
+
+const ServiceOps& service_platform_ops() {
+#ifdef _WIN32
+    return win32_service_ops();
+#else
+    return systemd_service_ops();
+#endif
+}
+
+int ServiceInstall(const std::string& name, const std::string& exeName) {
+    return service_install(service_platform_ops(), name, exeName);
+}
+
+int ServiceInstallPath(const std::string& name, const std::string& binaryPath) {
+    return service_install_path(service_platform_ops(), name, binaryPath);
+}
+
+int ServiceUninstall(const std::string& name) {
+    return service_uninstall(service_platform_ops(), name);
+}
+
+int ServiceStart(const std::string& name, int argc, const char** argv) {
+    return service_start(service_platform_ops(), name, argc, argv);
+}
+
+int ServiceStop(const std::string& name) {
+    return service_stop(service_platform_ops(), name);
+}
+
+int ServiceQueryState(const std::string& name) {
+    return service_query_state(service_platform_ops(), name);
+}
+
+std::optional<std::string> ServiceGetBinaryPath(const std::string& name) {
+    return service_get_binary_path(service_platform_ops(), name);
+}
+
+int ServiceSetBinaryPath(const std::string& name, const std::string& binaryPath) {
+    return service_set_binary_path(service_platform_ops(), name, binaryPath);
+}
+
+int ServiceSetStartType(const std::string& name, int mode) {
+    return service_set_start_type(service_platform_ops(), name, mode);
+}
+
+int ServiceGetStartType(const std::string& name) {
+    return service_get_start_type(service_platform_ops(), name);
+}
+
+int ServiceCanCreate() {
+    return service_can_create(service_platform_ops());
+}
+
+int ServiceExists(const std::string& name) {
+    return service_exists(service_platform_ops(), name);
+}
+
+int ServiceCanStart(const std::string& name) {
+    return service_can_start(service_platform_ops(), name);
+}
+
+int ServiceCanStop(const std::string& name) {
+    return service_can_stop(service_platform_ops(), name);
+}
+
+int ServiceCanConfigure(const std::string& name) {
+    return service_can_configure(service_platform_ops(), name);
+}

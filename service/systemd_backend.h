@@ -1,0 +1,20 @@
+// The service-manager primitives over systemd, through sd-bus.
+#pragma once
+
+#include "service/service_ops.h"
+
+#include <optional>
+#include <string>
+
+// Which manager the service layer talks to: VORA_SERVICE_MANAGER "system" or "user"; unset or
+// empty, the system manager for root and the user's manager for everybody else. None (last
+// error EINVAL) for any other value.
+std::optional<bool> service_use_user_manager();
+
+// The folder our unit files live in: /usr/local/lib/systemd/system for the system manager,
+// $XDG_DATA_HOME/systemd/user (~/.local/share/systemd/user) for a user's manager. Enabling and
+// masking write into the administrator's folders (/etc/systemd/system, ~/.config/systemd/user),
+// so a unit can be masked without its file being in the way.
+std::string service_unit_dir(bool user_manager);
+
+const ServiceOps& systemd_service_ops();

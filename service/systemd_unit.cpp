@@ -1,0 +1,154 @@
+#include "service/systemd_unit.h"
+
+#include "platform/last_error.h"
+#include "service/service_ops.h"
+
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+bool is_alnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool has_control(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+// The unit file parser joins a line ending in a backslash with the next one and strips
+// trailing white space from values.
+bool safe_line_end(const std::string& s) {
+    return s.empty() || (s.back() != '\\' && s.back() != ' ' && s.back() != '\t');
+}
+
+// Specifiers start with '%'.
+std::string escape_specifiers(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    return out;
+}
+
+// The executable of a command line as one quoted word, so that spaces and the executable
+// prefixes ("-", "@", "+" ...) keep no meaning of their own.
+std::string quote_command_word(const std::string& s) {
+    return "\"" + escape_specifiers(s) + "\"";
+}
+
+// systemd refuses an executable whose name holds quotes or backslashes.
+bool has_quote_or_backslash(const std::string& s) {
+    return s.find_first_of("\"'\\") != std::string::npos;
+}
+
+std::string directory_of(const std::string& path) {
+    size_t cut = path.rfind('/');
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::optional<std::string> invalid(const std::string& why) {
+    platform_set_error(EINVAL, why);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string service_unit_name(const std::string& service_name) {
+    std::string stem;
+    bool gap = false;
+    for (char c : service_name) {
+        if (!is_alnum(c)) {
+            gap = true;
+            continue;
+        }
+        if (gap && !stem.empty())
+            stem += '-';
+        gap = false;
+        stem += lower(c);
+    }
+    return stem.empty() ? std::string() : stem + ".service";
+}
+
+std::optional<std::string> unit_file_text(const std::string& service_name,
+                                          const std::string& binary_path, bool user_manager) {
+    if (service_unit_name(service_name).empty())
+        return invalid("The service name \"" + service_name + "\" gives no unit name");
+    if (has_control(service_name) || !safe_line_end(service_name))
+        return invalid("The service name cannot be written into a unit file");
+    if (binary_path.empty() || binary_path[0] != '/')
+        return invalid("The service's binary path must be absolute: " + binary_path);
+    std::string dir = directory_of(binary_path);
+    if (has_control(binary_path) || has_quote_or_backslash(binary_path) || !safe_line_end(dir))
+        return invalid("The binary path cannot be written into a unit file: " + binary_path);
+    std::string target = user_manager ? "default.target" : "multi-user.target";
+    return "[Unit]\n"
+           "Description=" +
+           escape_specifiers(service_name) +
+           "\n"
+           "\n"
+           "[Service]\n"
+           "Type=notify\n"
+           "ExecStart=" +
+           quote_command_word(binary_path) +
+           "\n"
+           "WorkingDirectory=" +
+           escape_specifiers(dir) +
+           "\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=" +
+           target + "\n";
+}
+
+std::optional<uint32_t> unit_service_state(const std::string& active_state,
+                                           const std::string& job_type) {
+    if (active_state == "inactive" || active_state == "failed") {
+        bool start_queued = !job_type.empty() && job_type != "stop";
+        return start_queued ? SERVICE_START_PENDING : SERVICE_STOPPED;
+    }
+    if (active_state == "activating")
+        return SERVICE_START_PENDING;
+    if (active_state == "deactivating")
+        return SERVICE_STOP_PENDING;
+    if (active_state == "active" || active_state == "reloading" || active_state == "refreshing")
+        return job_type == "stop" ? SERVICE_STOP_PENDING : SERVICE_RUNNING;
+    return std::nullopt;
+}
+
+uint32_t unit_checkpoint(const std::string& sub_state) {
+    if (sub_state == "condition")
+        return 1;
+    if (sub_state == "start-pre")
+        return 2;
+    if (sub_state == "start")
+        return 3;
+    if (sub_state == "start-post")
+        return 4;
+    return 0;
+}
+
+uint32_t unit_wait_hint_ms(uint64_t timeout_start_usec) {
+    uint64_t ms = timeout_start_usec / 1000;
+    uint64_t longest = std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(ms > longest ? longest : ms);
+}
+
+uint32_t unit_start_type(const std::string& unit_file_state) {
+    if (unit_file_state == "enabled" || unit_file_state == "enabled-runtime")
+        return SERVICE_AUTO_START;
+    if (unit_file_state == "disabled")
+        return SERVICE_DEMAND_START;
+    if (unit_file_state == "masked" || unit_file_state == "masked-runtime")
+        return SERVICE_DISABLED;
+    return SERVICE_START_OTHER;
+}
