@@ -1,0 +1,123 @@
+#include "client/server_discovery.h"
+
+#include "client/pattern.h"
+#include "client/server_spec.h"
+#include "platform/self_path.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+// server_data lines are read in pieces of at most 127 characters.
+constexpr int kServerDataLine = 128;
+
+const char* const kHostLine = "^[ \t]*HOST\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
+const char* const kPortLine = "^[ \t]*PORT\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
+
+std::string in_directory(std::string dir, const char* name) {
+    if (dir.empty() || dir.back() != platform_separator)
+        dir += platform_separator;
+    return dir + name;
+}
+
+struct ServerDataFile {
+    int count = 0; // the highest member number named
+    ServerEntry entry;
+    bool has_host[kMaxGroupMembers] = {};
+};
+
+// A HOST or PORT line: member number (1 for the bare key) and value.
+bool key_line(const char* line, const char* pattern, int& member, std::string& value) {
+    const char* number = nullptr;
+    const char* text = nullptr;
+    const char* whole = nullptr;
+    if (pattern_match(line, pattern, &whole, &number, &text) == nullptr)
+        return false;
+    member = *number == '\0' ? 1 : *number - '0';
+    value = text;
+    return true;
+}
+
+void read_line(ServerDataFile& file, const char* line) {
+    int member = 0;
+    std::string value;
+    if (key_line(line, kHostLine, member, value)) {
+        file.entry.members[member - 1].host = value;
+        file.has_host[member - 1] = true;
+    } else if (key_line(line, kPortLine, member, value)) {
+        file.entry.members[member - 1].port = leading_decimal(value.c_str());
+    } else {
+        return;
+    }
+    file.count = std::max(file.count, member);
+}
+
+bool valid(const ServerDataFile& file) {
+    if (file.count < 1)
+        return false;
+    for (int m = 0; m < file.count; ++m)
+        if (!file.has_host[m])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool read_server_data(const std::string& path, ServerEntry& entry) {
+    entry = ServerEntry{};
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
+    if (!f)
+        return false;
+    ServerDataFile file;
+    char line[kServerDataLine];
+    while (std::fgets(line, sizeof line, f.get()) != nullptr) {
+        strip_line_end(line);
+        read_line(file, line);
+    }
+    if (!valid(file))
+        return false;
+    entry = file.entry;
+    entry.member_count = file.count;
+    return true;
+}
+
+std::vector<std::string> server_data_locations(bool with_program, bool with_cwd) {
+    std::vector<std::string> paths;
+    if (const char* dir = std::getenv("VORA_SECURITY_DIR"))
+        paths.push_back(in_directory(dir, "server_data"));
+    if (with_program) {
+        std::string exe = platform_executable_path();
+        std::size_t slash = exe.rfind(platform_separator);
+        if (slash != std::string::npos)
+            paths.push_back(exe.substr(0, slash + 1) + "server_data");
+    }
+    if (with_cwd)
+        paths.push_back("server_data");
+    paths.push_back("/usr/local/vora/server_data");
+    return paths;
+}
+
+ServerList* discover_servers(const char* program, int flags) {
+    if ((flags & (DISCOVER_FILES | DISCOVER_ENV)) == 0)
+        return nullptr;
+    ServerList& list = shared_server_list();
+    free_server_list(&list);
+    if (flags & DISCOVER_FILES) {
+        try {
+            for (const std::string& path :
+                 server_data_locations(program != nullptr, (flags & DISCOVER_CWD) != 0))
+                if (read_server_data(path, list.entries[0]))
+                    return &list;
+        } catch (const std::bad_alloc&) {
+            free_server_list(&list);
+            return nullptr;
+        }
+    }
+    if (flags & DISCOVER_ENV)
+        return parse_server_string(std::getenv("VORA_LICENSE_SERVER"));
+    return nullptr;
+}

@@ -1,0 +1,91 @@
+#include "client/vora_file.h"
+
+#include "client/pattern.h"
+#include "platform/self_path.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Longer lines are read in pieces, each treated as a line.
+constexpr int kDirectiveLine = 1024;
+
+static_assert(platform_separator == '/', "the path patterns below split at '/'");
+const char* const kBesideExecutable = "\\(.*\\)/.*";
+const char* const kInProgramDir = "^\\(.*\\)/[Pp][Rr][Oo][Gg][Rr][Aa][Mm]/VORA_FILE$";
+
+// Directive keys are all upper or all lower case, never mixed.
+const char* const kServerDirectives[] = {"^#LICENSE_SERVER:[ \t]*\\(.*\\)",
+                                         "^#license_server:[ \t]*\\(.*\\)"};
+const char* const kPortDirectives[] = {
+    "^#LICENSE_PORT:[ \t]*\\(.*\\)", "^#license_port:[ \t]*\\(.*\\)",
+    "^#LICENSE_SERVER_PORT:[ \t]*\\(.*\\)", "^#license_server_port:[ \t]*\\(.*\\)"};
+
+bool readable(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
+    return f != nullptr;
+}
+
+std::string beside_executable(const std::string& executable) {
+    const char* path = pattern_substitute(executable.c_str(), kBesideExecutable, "\\1/VORA_FILE");
+    if (path == nullptr)
+        return {};
+    if (readable(path))
+        return path;
+    const char* parent = pattern_substitute(path, kInProgramDir, "\\1/VORA_FILE");
+    if (parent != nullptr && readable(parent))
+        return parent;
+    return {};
+}
+
+// Sets `name` from the directive value unless it is set already or the value is empty.
+template <std::size_t N>
+void apply_directive(const char* line, const char* const (&patterns)[N], const char* name) {
+    for (const char* pattern : patterns) {
+        const char* whole = nullptr;
+        const char* value = nullptr;
+        if (pattern_match(line, pattern, &whole, &value) == nullptr)
+            continue;
+        if (std::getenv(name) == nullptr && *value != '\0')
+            setenv(name, value, 0);
+        return;
+    }
+}
+
+} // namespace
+
+std::string find_vora_file(const std::string& system_dir, const std::string& executable) {
+    if (const char* named = std::getenv("VORA_FILE"))
+        return named;
+    std::string path = system_dir;
+    if (path.empty() || path.back() != platform_separator)
+        path += platform_separator;
+    path += "VORA_FILE";
+    if (!readable(path))
+        path = beside_executable(executable);
+    if (!path.empty())
+        setenv("VORA_FILE", path.c_str(), 1);
+    return path;
+}
+
+void read_vora_file(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
+    if (!f)
+        return;
+    char line[kDirectiveLine];
+    while (std::fgets(line, sizeof line, f.get()) != nullptr) {
+        strip_line_end(line);
+        apply_directive(line, kServerDirectives, "VORA_LICENSE_SERVER");
+        apply_directive(line, kPortDirectives, "VORA_LICENSE_SERVER_PORT");
+    }
+}
+
+void apply_vora_file() {
+    if (std::getenv("VORA_LICENSE_SERVER") != nullptr)
+        return;
+    std::string path = find_vora_file(platform_system_dir(), platform_executable_path());
+    if (!path.empty())
+        read_vora_file(path);
+}
