@@ -1,0 +1,491 @@
+#include "client/connection.h"
+
+#include "client/net_error.h"
+#include "client/wire.h"
+#include "platform/user_name.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <new>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kInBufferSize = 65536;
+constexpr int kMaxWaitSockets = 64;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long whole_seconds_since(Clock::time_point start) {
+    return static_cast<long>(std::floor(seconds_since(start)));
+}
+
+int wait_ms(double seconds) {
+    if (seconds < 0)
+        return -1;
+    double ms = std::ceil(seconds * 1000.0);
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+bool set_nonblocking(int fd, bool on) {
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    return fcntl(fd, F_SETFL, flags) == 0;
+}
+
+int pending_socket_error(int fd) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+        return errno;
+    return err;
+}
+
+void close_socket(Connection* c) {
+    if (c->socket != -1)
+        close(c->socket);
+    c->socket = -1;
+}
+
+// 1 readable (data or close), 0 timed out, -1 the wait failed. Signals do not end it early.
+int wait_readable(int fd, int timeout_ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fd, POLLIN, 0};
+        int r = poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (r > 0)
+            return 1;
+        if (r == 0)
+            return 0;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+// Bytes already received and not yet handed out.
+size_t take_buffered(Connection* c, unsigned char* dst, size_t n) {
+    size_t k = std::min(n, c->in_end - c->in_pos);
+    if (k) {
+        std::memcpy(dst, c->in.data() + c->in_pos, k);
+        c->in_pos += k;
+    }
+    return k;
+}
+
+// One recv: into dst when the rest is large, else into the buffer. >0, 0 closed, -1 failed.
+long recv_some(Connection* c, unsigned char* dst, size_t missing) {
+    for (;;) {
+        long r;
+        if (missing >= c->in.size()) {
+            r = recv(c->socket, dst, missing, 0);
+        } else {
+            c->in_pos = c->in_end = 0;
+            r = recv(c->socket, c->in.data(), c->in.size(), 0);
+            if (r > 0)
+                c->in_end = static_cast<size_t>(r);
+        }
+        if (r >= 0 || errno != EINTR)
+            return r;
+    }
+}
+
+// Reads exactly n bytes. Each recv is preceded by a wait of at most wait_ms.
+bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, int timeout_error) {
+    size_t got = take_buffered(c, dst, n);
+    while (got < n) {
+        int w = wait_readable(c->socket, wait);
+        if (w <= 0) {
+            net_set_error(w == 0 ? timeout_error : kNetErrBadConn);
+            return false;
+        }
+        long r = recv_some(c, dst + got, n - got);
+        if (r == 0) {
+            net_set_error(kNetErrClosed);
+            return false;
+        }
+        if (r < 0) {
+            net_set_error(kNetErrRecv);
+            return false;
+        }
+        got +=
+            (c->in_end > c->in_pos) ? take_buffered(c, dst + got, n - got) : static_cast<size_t>(r);
+    }
+    return true;
+}
+
+long read_prefix(Connection* c, uint32_t* length) {
+    unsigned char prefix[4];
+    size_t got = take_buffered(c, prefix, 4);
+    if (got == 0) {
+        // Nothing yet: the server is still working on the request.
+        if (!read_exact(c, prefix, 1, kFirstByteWaitMs, kNetErrTimeout))
+            return -1;
+        got = 1;
+    }
+    if (!read_exact(c, prefix + got, 4 - got, kPrefixRestWaitMs, kNetErrTooLong))
+        return -1;
+    *length = get_u32le(prefix);
+    return 0;
+}
+
+long recv_unframed(Connection* c, unsigned char* dst, size_t capacity) {
+    size_t got = take_buffered(c, dst, capacity);
+    if (got)
+        return static_cast<long>(got);
+    int w = wait_readable(c->socket, kPayloadWaitMs);
+    if (w <= 0) {
+        net_set_error(w == 0 ? kNetErrTimeout : kNetErrBadConn);
+        return -1;
+    }
+    long r;
+    do
+        r = recv(c->socket, dst, capacity, 0);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0)
+        net_set_error(r == 0 ? kNetErrClosed : kNetErrRecv);
+    return r <= 0 ? -1 : r;
+}
+
+bool send_all(int fd, const unsigned char* data, size_t n, int* err) {
+    size_t sent = 0;
+    while (sent < n) {
+        long r = send(fd, data + sent, n - sent, MSG_NOSIGNAL);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            *err = errno;
+            return false;
+        }
+        sent += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+Connection* new_connection() {
+    try {
+        auto* c = new Connection;
+        c->in.resize(kInBufferSize);
+        return c;
+    } catch (const std::bad_alloc&) {
+        net_set_error(kNetErrNoMemory);
+        return nullptr;
+    }
+}
+
+bool connected(const Connection* c) {
+    return c && c->state == 0;
+}
+
+// Switches the chosen connection back to blocking mode for the request and its replies.
+Connection* finish_open(Connection* c, int* chosen) {
+    if (chosen)
+        *chosen = c->member;
+    if (!set_nonblocking(c->socket, false)) {
+        net_set_error(kNetErrBadConn);
+        conn_close(c);
+        return nullptr;
+    }
+    net_set_error(kNetOk);
+    return c;
+}
+
+Connection* try_preferred(const ServerEntry* entry, int preferred, double first_wait) {
+    Connection* c = conn_start(entry->members[preferred], preferred);
+    if (!c)
+        return nullptr;
+    if (c->state != 0) {
+        Connection* done = conn_wait_connect(1, &c, first_wait);
+        if (!connected(done)) {
+            conn_close(c);
+            return nullptr;
+        }
+    }
+    return c;
+}
+
+// Steps 3 to 5: every member side by side; the first to connect wins.
+Connection* try_all(const ServerEntry* entry, double total_wait) {
+    Connection* attempts[kMaxGroupMembers] = {};
+    int count = entry->member_count;
+    Connection* winner = nullptr;
+    for (int i = 0; i < count && !winner; ++i) {
+        attempts[i] = conn_start(entry->members[i], i);
+        if (connected(attempts[i]))
+            winner = attempts[i];
+    }
+    bool pending = false;
+    for (int i = 0; i < count; ++i)
+        pending = pending || (attempts[i] && attempts[i]->state == -1);
+    auto start = Clock::now();
+    double remaining = total_wait;
+    // Without a pending attempt the error of the last start stays the one reported.
+    while (!winner && pending) {
+        Connection* done = conn_wait_connect(count, attempts, remaining);
+        if (!done)
+            break;
+        if (connected(done)) {
+            winner = done;
+            break;
+        }
+        remaining = total_wait - static_cast<double>(whole_seconds_since(start));
+        if (total_wait >= 0 && remaining < 0)
+            break;
+        if (total_wait < 0)
+            remaining = -1;
+    }
+    for (Connection* a : attempts)
+        if (a && a != winner)
+            conn_close(a);
+    return winner;
+}
+
+} // namespace
+
+int net_init() {
+    return 1;
+}
+
+std::optional<in_addr> resolve_host(const char* name) {
+    in_addr addr{};
+    if (name && inet_pton(AF_INET, name, &addr) == 1)
+        return addr;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
+        net_set_error(kNetErrResolve);
+        return std::nullopt;
+    }
+    addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return addr;
+}
+
+std::optional<std::string> resolve_official_name(const char* name) {
+    in_addr addr{};
+    if (name && inet_pton(AF_INET, name, &addr) == 1)
+        return std::string(name);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
+        net_set_error(kNetErrResolve);
+        return std::nullopt;
+    }
+    std::string official = found->ai_canonname ? found->ai_canonname : name;
+    freeaddrinfo(found);
+    return official;
+}
+
+Connection* conn_start(const ServerMember& member, int index) {
+    if (member.port < 1 || member.port > 65535) {
+        net_set_error(kNetErrBadPort);
+        return nullptr;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        net_set_error(kNetErrBadConn);
+        return nullptr;
+    }
+    if (!set_nonblocking(fd, true)) {
+        net_set_error(kNetErrBadConn);
+        close(fd);
+        return nullptr;
+    }
+    std::optional<in_addr> addr = resolve_host(member.host ? member.host->c_str() : nullptr);
+    if (!addr) {
+        close(fd);
+        return nullptr;
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(member.port));
+    sa.sin_addr = *addr;
+    int r = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    if (r != 0 && errno != EINPROGRESS) {
+        net_set_error(kNetErrConnect);
+        close(fd);
+        return nullptr;
+    }
+    Connection* c = new_connection();
+    if (!c) {
+        close(fd);
+        return nullptr;
+    }
+    c->socket = fd;
+    c->member = index;
+    c->state = r == 0 ? 0 : -1;
+    if (r != 0)
+        net_set_error(kNetErrPending);
+    return c;
+}
+
+Connection* conn_wait_connect(int count, Connection** attempts, double wait) {
+    auto start = Clock::now();
+    for (;;) {
+        net_set_error(kNetOk);
+        pollfd fds[kMaxWaitSockets];
+        Connection* owners[kMaxWaitSockets];
+        int n = 0;
+        for (int i = 0; i < count && n < kMaxWaitSockets; ++i) {
+            Connection* a = attempts[i];
+            if (a && a->state == -1 && a->socket != -1) {
+                fds[n] = pollfd{a->socket, POLLOUT, 0};
+                owners[n++] = a;
+            }
+        }
+        if (n == 0) {
+            net_set_error(kNetErrBadConn);
+            return nullptr;
+        }
+        double left = wait < 0 ? -1 : wait - seconds_since(start);
+        int r = poll(fds, static_cast<nfds_t>(n), wait < 0 ? -1 : wait_ms(left > 0 ? left : 0));
+        if (r == 0) {
+            net_set_error(kNetErrTimeout);
+            return nullptr;
+        }
+        if (r < 0) {
+            if (errno != EINTR) {
+                net_set_error(kNetErrBadConn);
+                return nullptr;
+            }
+            if (wait >= 0 && wait - seconds_since(start) < 0) {
+                net_set_error(kNetErrTimeout);
+                return nullptr;
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents)
+                continue;
+            Connection* a = owners[i];
+            a->connect_error = pending_socket_error(a->socket);
+            bool failed = (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) || a->connect_error;
+            a->state = failed ? -2 : 0;
+            if (failed)
+                net_set_error(kNetErrConnect);
+            return a;
+        }
+    }
+}
+
+Connection* open_server(const ServerEntry* entry, int preferred, double first_wait,
+                        double total_wait, int* chosen) {
+    if (chosen)
+        *chosen = preferred;
+    if (!entry || entry->member_count < 1)
+        return nullptr;
+    int count = std::min(entry->member_count, kMaxGroupMembers);
+    if (preferred >= 0) {
+        preferred = std::min(preferred, count - 1);
+        if (Connection* c = try_preferred(entry, preferred, first_wait))
+            return finish_open(c, chosen);
+        if (count == 1 || total_wait < 0)
+            return nullptr;
+    }
+    ServerEntry bounded = *entry;
+    bounded.member_count = count;
+    Connection* c = try_all(&bounded, total_wait);
+    return c ? finish_open(c, chosen) : nullptr;
+}
+
+void conn_set_framed(Connection* conn, int on) {
+    if (conn)
+        conn->framed = on ? 1 : 0;
+}
+
+long conn_send(Connection* conn, const void* data, size_t length) {
+    if (!conn || conn->socket == -1 || length > UINT32_MAX) {
+        net_set_error(kNetErrBadConn);
+        return -1;
+    }
+    // Prefix and payload leave in one piece, so small messages are not split by Nagle's wait.
+    std::vector<unsigned char> frame;
+    try {
+        frame.resize((conn->framed ? 4 : 0) + length);
+    } catch (const std::bad_alloc&) {
+        net_set_error(kNetErrNoMemory);
+        return -1;
+    }
+    size_t head = 0;
+    if (conn->framed) {
+        put_u32le(static_cast<uint32_t>(length), frame.data());
+        head = 4;
+    }
+    if (length)
+        std::memcpy(frame.data() + head, data, length);
+    int err = 0;
+    if (!send_all(conn->socket, frame.data(), frame.size(), &err)) {
+        if (err == ENOTCONN)
+            close_socket(conn);
+        net_set_error(kNetErrSend);
+        return -1;
+    }
+    return static_cast<long>(length);
+}
+
+long conn_recv(Connection* conn, void* buffer, size_t capacity) {
+    if (!conn || conn->socket == -1) {
+        net_set_error(kNetErrBadConn);
+        return -1;
+    }
+    auto* dst = static_cast<unsigned char*>(buffer);
+    if (!conn->framed)
+        return recv_unframed(conn, dst, capacity);
+    uint32_t length = 0;
+    if (read_prefix(conn, &length) < 0)
+        return -1;
+    if (length > capacity) {
+        net_set_error(kNetErrTooLong);
+        return -1;
+    }
+    if (length == 0) {
+        // An empty message still waits once for the socket to become readable.
+        if (conn->in_pos < conn->in_end)
+            return 0;
+        int w = wait_readable(conn->socket, kPayloadWaitMs);
+        if (w <= 0) {
+            net_set_error(w == 0 ? kNetErrRecv : kNetErrBadConn);
+            return -1;
+        }
+        return 0;
+    }
+    if (!read_exact(conn, dst, length, kPayloadWaitMs, kNetErrRecv))
+        return -1;
+    return static_cast<long>(length);
+}
+
+void conn_close(Connection* conn) {
+    if (!conn)
+        return;
+    close_socket(conn);
+    delete conn;
+}
+
+size_t local_user_name(char* buffer, size_t length) {
+    if (!buffer)
+        return 0;
+    std::string name = platform_user_name().substr(0, 64);
+    size_t n = std::min(name.size(), length);
+    std::memcpy(buffer, name.data(), n);
+    if (n < length)
+        buffer[n] = '\0';
+    return n;
+}

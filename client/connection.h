@@ -1,0 +1,61 @@
+// TCP/IPv4 connections to license servers and the length-prefixed messages they carry.
+#pragma once
+
+#include "client/server_list.h"
+
+#include <cstddef>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Connection {
+    int socket = -1;       // -1 once closed
+    int state = -1;        // 0 connected; -1 connecting; -2 connect failed
+    int framed = 0;        // 1: every message carries its 4-byte length
+    int connect_error = 0; // the socket's pending error when the attempt completed
+    int member = -1;       // index of the member this attempt goes to
+    // Received bytes not yet handed out, so that a reply stream costs few system calls.
+    std::vector<unsigned char> in;
+    size_t in_pos = 0;
+    size_t in_end = 0;
+};
+
+// The waits of the receiver, in milliseconds. The first bytes of a reply are awaited as long as
+// the rest of a message, so a server that accepts and never answers cannot hang the caller.
+constexpr int kFirstByteWaitMs = 10000;
+constexpr int kPrefixRestWaitMs = 3000;
+constexpr int kPayloadWaitMs = 10000;
+
+// 1 when the socket layer is ready. Here it always is.
+int net_init();
+
+// A dotted quad is converted without a lookup; other names go to the resolver. Error 1.
+std::optional<in_addr> resolve_host(const char* name);
+
+// The resolver's official (canonical) name of a host; nothing when it cannot be resolved.
+std::optional<std::string> resolve_official_name(const char* name);
+
+// Starts a non-blocking attempt to one member. NULL when no attempt could be started.
+// Ports outside 1 to 65535 are refused with error 16.
+Connection* conn_start(const ServerMember& member, int index);
+
+// Waits for the first of the pending attempts to complete; seconds, negative = no limit.
+Connection* conn_wait_connect(int count, Connection** attempts, double wait);
+
+// A connected, blocking connection to one member of the entry, or NULL.
+Connection* open_server(const ServerEntry* entry, int preferred, double first_wait,
+                        double total_wait, int* chosen);
+
+void conn_set_framed(Connection* conn, int on);
+
+// `length` when the whole message was sent, else -1.
+long conn_send(Connection* conn, const void* data, size_t length);
+
+// The payload length of the next message (0 to capacity), or -1.
+long conn_recv(Connection* conn, void* buffer, size_t capacity);
+
+void conn_close(Connection* conn);
+
+// The login name cut to `length` characters, terminated when shorter. Characters copied.
+size_t local_user_name(char* buffer, size_t length);

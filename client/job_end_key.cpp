@@ -1,0 +1,69 @@
+#include "client/job_end_key.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string trimmed(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+} // namespace
+
+std::optional<JobEndKey> parse_job_end_key(const std::string& text) {
+    if (text.size() != 32)
+        return std::nullopt;
+    JobEndKey key{};
+    for (size_t i = 0; i < key.size(); ++i) {
+        int hi = hex_value(text[2 * i]);
+        int lo = hex_value(text[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        key[i] = static_cast<unsigned char>(hi * 16 + lo);
+    }
+    return key;
+}
+
+std::optional<JobEndKey> job_end_key_from_settings() {
+    if (const char* v = std::getenv("VORA_JOB_END_KEY"); v && *v)
+        return parse_job_end_key(trimmed(v));
+    const char* file = std::getenv("VORA_JOB_END_KEY_FILE");
+    if (!file || !*file)
+        return std::nullopt;
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_job_end_key(trimmed(text.str()));
+}
+
+bool job_end_digest(const JobEndKey& key, std::span<const unsigned char> request, Md5Digest& out) {
+    unsigned char sums[15];
+    for (int i = 0; i < 15; ++i)
+        sums[i] = static_cast<unsigned char>((key[i] + key[i + 1]) & 0xff);
+    bool ok = md5_of({std::span<const unsigned char>(key.data(), 15), request,
+                      std::span<const unsigned char>(sums, 15)},
+                     out);
+    // The sums reveal the key as much as the key itself.
+    volatile unsigned char* wipe = sums;
+    for (int i = 0; i < 15; ++i)
+        wipe[i] = 0;
+    return ok;
+}

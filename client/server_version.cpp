@@ -1,0 +1,40 @@
+#include "client/protocol.h"
+#include "client/request_util.h"
+#include "client/requests.h"
+#include "client/wire.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The leading decimal number, read the same whatever the locale says about decimal points.
+double leading_number(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return 0;
+    double v = 0;
+    std::from_chars(s.data() + b, s.data() + s.size(), v);
+    return v;
+}
+
+} // namespace
+
+float query_server_version(Connection* conn, char* text, size_t size) {
+    if (!net_init() || !conn)
+        return -1;
+    copy_text(text, size, "");
+    if (!send_code_request(conn, kReqVersion))
+        return -2;
+    static thread_local unsigned char reply[4096];
+    long n = conn_recv(conn, reply, sizeof reply);
+    conn_close(conn);
+    if (n < 2)
+        return -3;
+    if (get_u16le(reply) != kReplyVersion)
+        return -4;
+    std::string_view version = fixed_text(reply + 2, static_cast<size_t>(n) - 2);
+    copy_text(text, size, version);
+    return static_cast<float>(leading_number(version));
+}

@@ -1,0 +1,150 @@
+// RAVODU.EXE: the stand-in license server.
+#include "platform/self_path.h"
+#include "ravodu/options.h"
+#include "ravodu/server.h"
+#include "ravodu/server_info.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+namespace {
+
+int stop_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+    int saved = errno;
+    char b = 1;
+    (void)!write(stop_pipe[1], &b, 1);
+    errno = saved;
+}
+
+bool install_stop_signals() {
+    if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+// False when a stop signal came during the delay.
+bool start_delay(double seconds) {
+    if (seconds <= 0)
+        return true;
+    pollfd p{stop_pipe[0], POLLIN, 0};
+    int r;
+    do
+        r = poll(&p, 1, static_cast<int>(seconds * 1000));
+    while (r < 0 && errno == EINTR);
+    return r == 0;
+}
+
+std::string default_data_path() {
+    std::string exe = platform_executable_path();
+    size_t slash = exe.rfind(platform_separator);
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/server_data";
+}
+
+bool write_port_file(const std::string& path, int port) {
+    std::string tmp = path + ".part";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << port << "\n";
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+std::optional<JobEndKey> read_key(ServerLog& log) {
+    auto key = job_end_key_from_settings();
+    bool configured = std::getenv("VORA_JOB_END_KEY") || std::getenv("VORA_JOB_END_KEY_FILE");
+    if (!key)
+        log_line(log, "-",
+                 configured ? "the job-end key setting is not 32 hex digits: ending jobs refused"
+                            : "no job-end key configured: ending jobs refused");
+    return key;
+}
+
+int fail(ServerLog& log, const std::string& text) {
+    log_line(log, "-", text);
+    std::fprintf(stderr, "RAVODU.EXE: %s\n", text.c_str());
+    return 1;
+}
+
+int serve(const Options& o) {
+    ServerState state;
+    log_open(state.log, "ravodu.log");
+    std::string path = o.data_path.empty() ? default_data_path() : o.data_path;
+    std::string error;
+    auto data = read_server_data(path, &error);
+    if (!data)
+        return fail(state.log, "cannot read license data: " + error);
+    state.data = std::move(*data);
+    state.key = read_key(state.log);
+    ServerConfig config;
+    config.listen_address = o.listen_address;
+    config.port = o.port.value_or(state.data.port);
+    config.request_timeout_ms = static_cast<int>(o.timeout * 1000);
+    if (!start_delay(o.start_delay)) {
+        log_line(state.log, "-", "stopped during the start-up delay");
+        return 0;
+    }
+    int port = 0;
+    int fd = server_listen(config, &port, &error);
+    if (fd < 0)
+        return fail(state.log, error);
+    if (!o.port_file.empty() && !write_port_file(o.port_file, port))
+        return fail(state.log, "cannot write the port file " + o.port_file);
+    log_line(state.log, "-",
+             "started on " + config.listen_address + ":" + std::to_string(port) + " with " + path);
+    sd_notify(0, "READY=1");
+    server_run(fd, stop_pipe[0], state, config);
+    sd_notify(0, "STOPPING=1");
+    close(fd);
+    log_line(state.log, "-", "stopped");
+    log_close(state.log);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = parse_options(argc, argv, &error);
+    if (!options) {
+        std::fprintf(stderr, "RAVODU.EXE: %s\nTry RAVODU.EXE --help\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (options->fail_start) {
+        std::fputs("RAVODU.EXE: exiting at once as asked (--fail-start)\n", stderr);
+        return 1;
+    }
+    if (options->info) {
+        if (!write_server_info("", &error)) {
+            std::fprintf(stderr, "RAVODU.EXE: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (!install_stop_signals()) {
+        std::perror("RAVODU.EXE: pipe");
+        return 1;
+    }
+    return serve(*options);
+}

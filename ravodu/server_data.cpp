@@ -1,0 +1,134 @@
+#include "ravodu/server_data.h"
+
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+std::vector<std::string> fields(const std::string& value) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(value);
+    while (std::getline(in, part, '|'))
+        out.push_back(trim(part));
+    if (!value.empty() && value.back() == '|')
+        out.push_back({});
+    return out;
+}
+
+bool parse_number(const std::string& s, long min, long max, long& out) {
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parse_job(const std::string& value, std::vector<Job>& jobs) {
+    auto f = fields(value);
+    long pid = 0;
+    if (f.size() != 5 || f[0].empty() || !parse_number(f[2], 0, UINT32_MAX, pid))
+        return false;
+    jobs.push_back(Job{f[0], f[1], static_cast<uint32_t>(pid), f[3], f[4]});
+    return true;
+}
+
+using LineReader = std::function<bool(ServerData&, const std::string&)>;
+
+const std::map<std::string, LineReader>& readers() {
+    static const std::map<std::string, LineReader> table = {
+        {"HOST", [](ServerData& d, const std::string& v) { return d.host = v, !v.empty(); }},
+        {"PORT",
+         [](ServerData& d, const std::string& v) {
+             long p = 0;
+             return parse_number(v, 1, 65535, p) && (d.port = static_cast<int>(p), true);
+         }},
+        {"VERSION", [](ServerData& d, const std::string& v) { return d.version = v, true; }},
+        {"ADMIN",
+         [](ServerData& d, const std::string& v) {
+             std::istringstream in(v);
+             for (std::string u; in >> u;)
+                 d.admins.push_back(u);
+             return true;
+         }},
+        {"INFO", [](ServerData& d, const std::string& v) { return d.info.push_back(v), true; }},
+        {"SUMMARY",
+         [](ServerData& d, const std::string& v) { return d.summary.push_back(v), true; }},
+        {"VENDOR",
+         [](ServerData& d, const std::string& v) {
+             auto f = fields(v);
+             if (f.size() != 3 || f[0].empty())
+                 return false;
+             d.vendors.push_back(Vendor{f[0], f[1], f[2]});
+             return true;
+         }},
+        {"PRODUCT",
+         [](ServerData& d, const std::string& v) {
+             auto f = fields(v);
+             if (f.size() != 4 || f[0].empty() || f[1].empty())
+                 return false;
+             d.products.push_back(Product{f[0], f[1], f[2], f[3], {}});
+             return true;
+         }},
+        {"DETAIL",
+         [](ServerData& d, const std::string& v) {
+             auto f = fields(v);
+             Product* p = f.size() == 3 ? find_product(d, f[0], f[1]) : nullptr;
+             return p && (p->details.push_back(f[2]), true);
+         }},
+        {"RUN", [](ServerData& d, const std::string& v) { return parse_job(v, d.running); }},
+        {"WAIT", [](ServerData& d, const std::string& v) { return parse_job(v, d.waiting); }},
+    };
+    return table;
+}
+
+} // namespace
+
+std::optional<ServerData> parse_server_data(std::istream& in, std::string* error) {
+    ServerData data;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string t = trim(line);
+        size_t colon = t.find(':');
+        if (t.empty() || t[0] == '#' || colon == std::string::npos)
+            continue;
+        auto it = readers().find(t.substr(0, colon));
+        if (it == readers().end())
+            continue;
+        if (!it->second(data, trim(t.substr(colon + 1)))) {
+            if (error)
+                *error = "line " + std::to_string(number) + ": " + t;
+            return std::nullopt;
+        }
+    }
+    return data;
+}
+
+std::optional<ServerData> read_server_data(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error)
+            *error = "cannot open " + path;
+        return std::nullopt;
+    }
+    return parse_server_data(in, error);
+}
+
+Product* find_product(ServerData& data, const std::string& vendor, const std::string& name) {
+    for (Product& p : data.products)
+        if (p.vendor == vendor && p.name == name)
+            return &p;
+    return nullptr;
+}

@@ -1,0 +1,112 @@
+#include "fake_peer.h"
+
+#include "client/wire.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int bound_socket(int* port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        throw std::runtime_error("bind");
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    *port = ntohs(sa.sin_port);
+    return fd;
+}
+
+bool read_all(int fd, unsigned char* p, size_t n) {
+    while (n) {
+        long r = recv(fd, p, n, 0);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+void play(FakePeer* peer) {
+    int fd = accept(peer->listen_fd, nullptr, nullptr);
+    if (fd < 0)
+        return;
+    unsigned char prefix[4];
+    if (peer->read_request && read_all(fd, prefix, 4)) {
+        peer->request.resize(get_u32le(prefix));
+        read_all(fd, peer->request.data(), peer->request.size());
+    }
+    if (peer->respond)
+        peer->steps = peer->respond(peer->request);
+    for (const PeerStep& s : peer->steps) {
+        if (!s.bytes.empty())
+            send(fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL);
+        std::this_thread::sleep_for(s.pause);
+    }
+    close(fd);
+}
+
+} // namespace
+
+std::vector<unsigned char> framed(const std::vector<unsigned char>& payload) {
+    std::vector<unsigned char> out(4 + payload.size());
+    put_u32le(static_cast<uint32_t>(payload.size()), out.data());
+    std::copy(payload.begin(), payload.end(), out.begin() + 4);
+    return out;
+}
+
+std::vector<unsigned char> framed_text(const std::string& text) {
+    return framed(std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+FakePeer::FakePeer(std::vector<PeerStep> script, bool read_first)
+    : steps(std::move(script)), read_request(read_first) {
+    listen_fd = bound_socket(&port);
+    listen(listen_fd, 4);
+    worker = std::thread(play, this);
+}
+
+FakePeer::FakePeer(
+    std::function<std::vector<PeerStep>(const std::vector<unsigned char>&)> responder)
+    : respond(std::move(responder)) {
+    listen_fd = bound_socket(&port);
+    listen(listen_fd, 4);
+    worker = std::thread(play, this);
+}
+
+void FakePeer::join() {
+    if (worker.joinable())
+        worker.join();
+}
+
+FakePeer::~FakePeer() {
+    if (worker.joinable()) {
+        // Unblocks an accept that never came.
+        shutdown(listen_fd, SHUT_RDWR);
+        worker.join();
+    }
+    close(listen_fd);
+}
+
+ServerEntry FakePeer::entry() const {
+    ServerEntry e;
+    e.member_count = 1;
+    e.members[0] = ServerMember{"127.0.0.1", port};
+    return e;
+}
+
+RefusingPort::RefusingPort() {
+    fd = bound_socket(&port);
+}
+
+RefusingPort::~RefusingPort() {
+    close(fd);
+}

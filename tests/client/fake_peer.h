@@ -1,0 +1,45 @@
+// A scripted server on 127.0.0.1 for one connection: it reads one framed request, then plays
+// its steps (bytes to send, pauses) and closes.
+#pragma once
+
+#include "client/server_list.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct PeerStep {
+    std::vector<unsigned char> bytes; // sent as they are
+    std::chrono::milliseconds pause{0};
+};
+
+std::vector<unsigned char> framed(const std::vector<unsigned char>& payload);
+std::vector<unsigned char> framed_text(const std::string& text);
+
+struct FakePeer {
+    int listen_fd = -1;
+    int port = 0;
+    std::vector<PeerStep> steps;
+    bool read_request = true;
+    std::vector<unsigned char> request; // the payload received
+    // When set, the steps are made from the request once it has arrived.
+    std::function<std::vector<PeerStep>(const std::vector<unsigned char>&)> respond;
+    std::thread worker;
+
+    explicit FakePeer(std::vector<PeerStep> script, bool read_first = true);
+    explicit FakePeer(
+        std::function<std::vector<PeerStep>(const std::vector<unsigned char>&)> responder);
+    ~FakePeer();
+    void join();
+    ServerEntry entry() const;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound, never listening.
+struct RefusingPort {
+    int fd = -1;
+    int port = 0;
+    RefusingPort();
+    ~RefusingPort();
+};
