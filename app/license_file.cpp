@@ -5,8 +5,6 @@
 #include "platform/last_error.h"
 #include "platform/synced_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -150,7 +148,7 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
         cannot_write(d, license);
         return;
     }
-    platform_sync_dir(dir);
+    platform_sync_dir(dir.empty() ? "/" : dir);
 }
 
 std::optional<Lines> view_existing(const std::string& dir, const PageDialogs& d) {
