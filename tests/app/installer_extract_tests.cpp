@@ -13,7 +13,6 @@ namespace {
 struct Extraction : InstallerDir {
     fs::path src, target;
     OpenInstaller installer;
-    RecordedDialogs recorded;
 
     void SetUp() override {
         InstallerDir::SetUp();
@@ -32,9 +31,12 @@ struct Extraction : InstallerDir {
     }
     void Unmark(const std::string& name) {
         auto& items = installer.state.display;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].key == name)
-                ASSERT_EQ(ToggleArchiveEntry(items, {static_cast<int>(i) + 1}), int(i) + 1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].key == name) {
+                int n = static_cast<int>(i) + 1;
+                ASSERT_EQ(ToggleArchiveEntry(items, {n}), n);
+            }
+        }
     }
     void UnmarkAll() {
         for (const ArchiveMember* m = installer.table.get(); m; m = m->next)
@@ -46,16 +48,6 @@ struct Extraction : InstallerDir {
 PageMessage Success() {
     return {"RAVODU ARCHIVE EXTRACTION SUCCESSFUL",
             {"There were no errors reported during extraction"}};
-}
-
-bool operator==(const PageMessage& a, const PageMessage& b) {
-    return a.title == b.title && a.lines == b.lines;
-}
-
-void PrintTo(const PageMessage& m, std::ostream* os) {
-    *os << m.title;
-    for (const std::string& line : m.lines)
-        *os << " / " << line;
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(ToggleArchiveEntry, FileLineFlipsAndComesBackHeadingStays) {
     const std::vector<ArchiveListItem> before = items;
 
     EXPECT_EQ(ToggleArchiveEntry(items, {3}), 3);
-    EXPECT_EQ(ArchiveItemSource(items[2]), "[a]  NO            3  a");
+    EXPECT_EQ(ArchiveItemSource(items[2]), "[a]  NO             3  a");
     EXPECT_EQ(CountMarkedFiles(table.get(), items), 1);
     EXPECT_EQ(ToggleArchiveEntry(items, {3}), 3);
     EXPECT_EQ(ArchiveItemSource(items[2]), ArchiveItemSource(before[2]));

@@ -5,6 +5,7 @@
 #include "app/installer_sections.h"
 #include "app/installer_upgrade.h"
 #include "installer_test_util.h"
+#include "platform/last_error.h"
 #include "service/service_control.h"
 #include "service/systemd_unit.h"
 
@@ -56,7 +57,6 @@ struct ServiceInstaller : InstallerDir {
     fs::path install; // the existing installation: RAVODU.EXE and its server_data
     std::string server_data;
     OpenInstaller installer;
-    RecordedDialogs recorded;
 
     void SetUp() override {
         if (!getenv("VORA_IN_PRIVATE_MOUNTS"))
@@ -109,21 +109,13 @@ struct ServiceInstaller : InstallerDir {
         fs::permissions(install / "RAVODU.EXE", fs::perms::owner_all);
         WriteFile(install / "README.md", "old readme\n");
         WriteFile(install / "server_data", server_data);
-        ASSERT_EQ(ServiceInstallPath(name, (install / "RAVODU.EXE").string()), 1);
-        if (start)
+        ASSERT_EQ(ServiceInstallPath(name, (install / "RAVODU.EXE").string()), 1)
+            << platform_last_error_text();
+        if (start) {
             ASSERT_EQ(ServiceStart(name), 1);
+        }
     }
 };
-
-bool operator==(const PageMessage& a, const PageMessage& b) {
-    return a.title == b.title && a.lines == b.lines;
-}
-
-void PrintTo(const PageMessage& m, std::ostream* os) {
-    *os << m.title;
-    for (const std::string& line : m.lines)
-        *os << " / " << line;
-}
 
 const PageMessage kSuccess = {"RAVODU ARCHIVE EXTRACTION SUCCESSFUL",
                               {"There were no errors reported during extraction"}};
@@ -238,7 +230,8 @@ TEST_F(ServiceInstaller, StartFailureAfterUpgradeKeepsTheStopTitle) {
 TEST_F(ServiceInstaller, UpgradeDirectoryThatIsGone) {
     OpenSetup();
     fs::path gone = root / "gone";
-    ASSERT_EQ(ServiceInstallPath(name, (gone / "RAVODU.EXE").string()), 1);
+    ASSERT_EQ(ServiceInstallPath(name, (gone / "RAVODU.EXE").string()), 1)
+        << platform_last_error_text();
     UpgradeInstallation(installer.state, recorded.dialogs(), false);
     EXPECT_EQ(recorded.messages,
               (std::vector<PageMessage>{{"CANNOT CD TO DIRECTORY",
@@ -247,9 +240,10 @@ TEST_F(ServiceInstaller, UpgradeDirectoryThatIsGone) {
 }
 
 TEST_F(ServiceInstaller, NewInstallationCopiesTheLicenseAndRepointsTheService) {
-    OpenSetup();
+    // Without a license of its own, whose extraction and mode would replace the copy's.
+    ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", built_server}}, root / "server"));
+    ASSERT_TRUE(installer.Open(root / "server"));
     MakeInstallation(false);
-    Unmark("server_data"); // otherwise the installer's own license replaces the copy
     fs::path fresh = root / "fresh";
     fs::create_directories(fresh);
     WriteFile(fresh / "server_data", "stale\n");

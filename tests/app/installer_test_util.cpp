@@ -64,9 +64,24 @@ OpenInstaller::~OpenInstaller() {
         fclose(file);
 }
 
+bool operator==(const PageMessage& a, const PageMessage& b) {
+    return a.title == b.title && a.lines == b.lines;
+}
+
+void PrintTo(const PageMessage& m, std::ostream* os) {
+    *os << m.title;
+    for (const std::string& line : m.lines)
+        *os << " / " << line;
+}
+
 PageDialogs RecordedDialogs::dialogs() {
     PageDialogs d;
-    d.message = [this](const PageMessage& m) { messages.push_back(m); };
+    d.message = [this](const PageMessage& m) {
+        messages.push_back(m);
+        if (m.title == "RAVODU ARCHIVE EXTRACTION SUCCESSFUL" ||
+            m.title == "RAVODU ARCHIVE EXTRACTION WITH ERRORS!")
+            ++extractions_finished;
+    };
     d.busy = [this](bool on) { busy.push_back(on); };
     return d;
 }
@@ -86,8 +101,8 @@ void InstallerDir::SetUp() {
     saved_cwd = fs::current_path();
     fs::create_directories(root / "bin");
     fs::path opener = root / "bin" / "xdg-open";
-    WriteFile(opener, "#!/bin/sh\necho \"$PWD $*\" > '" + (root / "opened.part").string() +
-                          "' && mv '" + (root / "opened.part").string() + "' '" +
+    // One short write a line, so a reader never sees half of one.
+    WriteFile(opener, "#!/bin/sh\nprintf '%s %s\\n' \"$PWD\" \"$*\" >> '" +
                           opened_record().string() + "'\n");
     fs::permissions(opener, fs::perms::owner_all);
     const char* path = getenv("PATH");
@@ -96,6 +111,9 @@ void InstallerDir::SetUp() {
 }
 
 void InstallerDir::TearDown() {
+    if (root.empty())
+        return;
+    WaitForOpened();
     fs::current_path(saved_cwd);
     setenv("PATH", saved_path.c_str(), 1);
     std::error_code ec;
@@ -104,13 +122,17 @@ void InstallerDir::TearDown() {
 
 std::string InstallerDir::WaitForOpened() const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(opened_record())) {
+    for (;;) {
+        std::string text = ReadFile(opened_record());
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (!in.eof())
+                lines.push_back(line);
+        if (static_cast<int>(lines.size()) >= recorded.extractions_finished)
+            return lines.empty() ? "" : lines.back();
         if (std::chrono::steady_clock::now() > deadline)
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::string text = ReadFile(opened_record());
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
 }

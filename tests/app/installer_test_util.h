@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,25 +40,33 @@ struct OpenInstaller {
     ~OpenInstaller();
 };
 
+// Messages compare by title and lines; failures print both.
+bool operator==(const PageMessage& a, const PageMessage& b);
+void PrintTo(const PageMessage& m, std::ostream* os);
+
 // Dialogs that record every message and answer nothing.
 struct RecordedDialogs {
     std::vector<PageMessage> messages;
     std::vector<bool> busy;
+    int extractions_finished = 0; // extractions that went on to open their directory
     PageDialogs dialogs();
     std::vector<std::string> Titles() const;
 };
 
 // A private folder for one test, left as the current directory was; a fake xdg-open on PATH
-// records where it was run and with what.
+// records a line for each run: where it was run and with what.
 struct InstallerDir : ::testing::Test {
     fs::path root;
     fs::path saved_cwd;
     std::string saved_path;
+    RecordedDialogs recorded;
 
     void SetUp() override;
+    // Waits for the openers of the finished extractions, so none outlives the folder.
     void TearDown() override;
 
     fs::path opened_record() const { return root / "opened"; }
-    // The fake opener's record ("<cwd> <arguments>"), once it appears; "" after the deadline.
+    // The last opener line ("<cwd> <arguments>") once every finished extraction has written
+    // one; "" after the deadline.
     std::string WaitForOpened() const;
 };
