@@ -15,33 +15,7 @@ constexpr int kStopTimedOut = -4;
 // The system's own title, for the start as well.
 const char kRestartFailureTitle[] = "FAILED TO STOP RAVODU SERVICE";
 
-void SetBusy(const PageDialogs& dialogs, bool on) {
-    if (dialogs.busy)
-        dialogs.busy(on);
-}
-
-void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
-    SetBusy(dialogs, true);
-    int result = ServiceStop(name);
-    std::string error = result == kStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
-    SetBusy(dialogs, false);
-    if (result < 0)
-        ShowInstallerMessage(dialogs,
-                             {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
-}
-
-void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
-    SetBusy(dialogs, true);
-    int result = ServiceStart(name);
-    std::string error = FormatSystemError(-1, kErrorRoom);
-    SetBusy(dialogs, false);
-    if (result < 0)
-        ShowInstallerMessage(dialogs,
-                             {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
-}
-
-} // namespace
-
+// The first line of the report of a failed stop or start, by the operation's result.
 std::string UpgradeStopFailureLine(int result) {
     switch (result) {
     case -1:
@@ -76,6 +50,33 @@ std::string UpgradeStartFailureLine(int result) {
         return "";
     }
 }
+
+void SetBusy(const PageDialogs& dialogs, bool on) {
+    if (dialogs.busy)
+        dialogs.busy(on);
+}
+
+void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
+    SetBusy(dialogs, true);
+    int result = ServiceStop(name);
+    std::string error = result == kStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
+    SetBusy(dialogs, false);
+    if (result < 0)
+        ShowInstallerMessage(dialogs,
+                             {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
+}
+
+void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
+    SetBusy(dialogs, true);
+    int result = ServiceStart(name);
+    std::string error = FormatSystemError(-1, kErrorRoom);
+    SetBusy(dialogs, false);
+    if (result < 0)
+        ShowInstallerMessage(dialogs,
+                             {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
+}
+
+} // namespace
 
 void UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs, bool restart) {
     std::optional<std::string> path = ServiceGetBinaryPath(state.service_name);

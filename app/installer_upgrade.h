@@ -8,7 +8,3 @@
 // The "Upgrade" button: extracts into the service's directory; with restart the service is
 // stopped before and started after, whatever the extraction gave.
 void UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs, bool restart);
-
-// The first line of the report of a failed stop or start, by the operation's result.
-std::string UpgradeStopFailureLine(int result);
-std::string UpgradeStartFailureLine(int result);
