@@ -4,6 +4,7 @@
 #include "app/service_control_work.h"
 #include "app/service_status.h"
 #include "app/service_utility_work.h"
+#include "platform/last_error.h"
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
 #include "service/service_control.h"
@@ -91,13 +92,13 @@ struct ServicePage : ::testing::Test {
 
     void install_server() {
         fs::copy_file(built_exe, service_exe);
-        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
     }
     // A service of the test's own: a shell script in the server's place.
     void install_script(const std::string& body) {
         std::ofstream(service_exe) << "#!/bin/sh\n" << body << "\n";
         fs::permissions(service_exe, fs::perms::owner_all);
-        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
     }
     fs::path drop_in_dir() const {
         return fs::path(getenv("XDG_CONFIG_HOME")) / "systemd/user" / (unit + ".d");
