@@ -4,6 +4,7 @@
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/preferences.h"
+#include "qzapi_wx/src/timers.h"
 #include "qzapi_wx/src/widget.h"
 
 #include <wx/image.h>
@@ -25,6 +26,9 @@ void resetState(qzwxApp& app) {
     app.noKeyMarker = wxEVT_NULL;
     app.caughtEvent.reset();
     app.grabWindow = nullptr;
+    app.keyHandlers.clear();
+    app.idleHandler = nullptr;
+    app.clientMessageHandler = nullptr;
 }
 
 void copyArgv(qzwxApp& app) {
@@ -62,6 +66,7 @@ bool qzwxApp::OnInit() {
 int qzwxApp::OnExit() {
     exiting = true;
     eventFilters.clear();
+    qzDeleteDeferred();
     qzEndInterfaceLog();
     qzToolkitState.reset();
     qzReleaseFonts();

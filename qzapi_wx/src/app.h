@@ -23,9 +23,17 @@ struct qzEventFilter {
     int (*function)(qzHandle widget, qzCallbackRecord* record) = nullptr;
 };
 
+// The event-wait dispatch table: a wx event type, its X type and the function for that type.
 struct qzHandlerEntry {
     wxEventType type = wxEVT_NULL;
-    void (*function)(wxEvent& event) = nullptr;
+    int xEventType = 0;
+    int (*function)(qzCallbackRecord* record) = nullptr;
+};
+
+// An application-wide key handler for X type 2 (key press) or 3 (key release).
+struct qzKeyHandler {
+    int xEventType = 0;
+    qzCallbackFn function = nullptr;
 };
 
 // One per process. Programs derive from it and supply BuildMainForm (and EarlyInit if needed).
@@ -35,6 +43,9 @@ class qzwxApp : public wxApp {
     bool OnInit() override;
     int OnExit() override;
     void OnUnhandledException() override;
+    // Application-wide hooks (appevents.cpp).
+    int FilterEvent(wxEvent& event) override;
+    bool ProcessEvent(wxEvent& event) override;
 
     // The program's main form; null makes OnInit fail and the program end.
     virtual qzHandle BuildMainForm(qzHandle parent) = 0;
@@ -54,11 +65,13 @@ class qzwxApp : public wxApp {
     std::array<int, qzEventTableSize> passCounters{};
     std::array<wxEventType, qzEventTableSize> selectedTypes{};
     std::array<qzHandlerEntry, qzEventTableSize> handlerTypes{};
-    std::vector<qzHandlerEntry> keyHandlers;
+    std::vector<qzKeyHandler> keyHandlers;
     std::unique_ptr<wxConfigBase> configStore;
     std::unique_ptr<std::uint32_t> qzToolkitState; // bit 0: suspended
     wxFont defaultFont;                            // wxNullFont: none
     wxEventType noKeyMarker = wxEVT_NULL;
+    void (*idleHandler)(void* data) = nullptr;
+    void (*clientMessageHandler)(qzCallbackRecord* record) = nullptr;
 
     // The argument vector as the platform passed it; kept as C strings for qzGetArgv.
     std::vector<std::string> argvCopy;

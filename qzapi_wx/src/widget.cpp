@@ -56,14 +56,6 @@ void qzWidget::GetXResVal(int, qzWord*) {
     qzRuntimeError("Unhandled GetXResVal!");
 }
 
-bool qzWindowWidget::HandleEvent(wxEvent&) {
-    return false;
-}
-
-bool qzCBWidget::HandleEvent(wxEvent& event) {
-    return qzWindowWidget::HandleEvent(event);
-}
-
 void qzBindWidget(qzWidget* widget, wxWindow* window) {
     widget->window = window;
     widget->boundId = window->GetId();

@@ -6,6 +6,7 @@
 // qzReleaseWidget(this), so that the destroy callback still meets the whole widget.
 #pragma once
 
+#include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/types.h"
 
 #include <wx/object.h>
@@ -56,6 +57,9 @@ class qzWindowWidget : public qzWidget {
     qzHandle callbackOwner = nullptr; // reported to callbacks instead of this widget
     int minWidth = -1, minHeight = -1, maxWidth = -1, maxHeight = -1; // -1: no limit
     std::unique_ptr<wxObject> ownedObject;
+    // How a form sizer fits the window into its cell; kinds the wx class does not tell apart
+    // (option-menu containers) set it.
+    qzAdjust placementAdjust = qzAdjust::ByClass;
 };
 
 // Widgets with a main callback (resource 0) and a focus callback (resource 8).
@@ -69,6 +73,25 @@ class qzCBWidget : public qzWindowWidget {
     qzCallbackPair callback;
     qzCallbackPair callback2;
 };
+
+// The handle callbacks of w report: its callbackOwner when set, else w itself.
+qzHandle qzCallbackHandle(qzWindowWidget* w);
+
+// Calls pair with w's callback handle; nothing happens for a null function.
+void qzCallWidgetCallback(qzWindowWidget* w, const qzCallbackPair& pair, qzCallbackRecord* record);
+
+// The ProcessEvent of every concrete kind: the toolkit's HandleEvent, then the wx class's own
+// processing (which always sees the event); true when either handled it. wx keeps a window's
+// ProcessEvent protected, so the kind passes its base's as a lambda:
+//   bool ProcessEvent(wxEvent& e) override {
+//       return qzRouteEvent(*this, e, [this](wxEvent& ev) { return wxPanel::ProcessEvent(ev); });
+//   }
+template <class BaseProcess>
+bool qzRouteEvent(qzWindowWidget& widget, wxEvent& event, BaseProcess baseProcess) {
+    const bool handled = widget.HandleEvent(event);
+    const bool processed = baseProcess(event);
+    return handled || processed;
+}
 
 // Creation step 4: set `window`, enter it into widgetIdMap, give it the default font.
 void qzBindWidget(qzWidget* widget, wxWindow* window);

@@ -1,6 +1,7 @@
 #include "qzapi_wx/src/wxapi.h"
 
 #include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/floating.h"
 #include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/widget.h"
 
@@ -17,11 +18,25 @@ bool inForeignSizer(wxWindow* window) {
     return sizer != nullptr && dynamic_cast<qzwxSizer*>(sizer) == nullptr;
 }
 
+// A floating form stays hidden when its frame is first managed and is shown every time after.
+void meetFloatingFrame(qzFloatingFrame* frame) {
+    if (!frame->HasFlag(wxFRAME_FLOAT_ON_PARENT))
+        return;
+    const bool show = !frame->firstManage || frame->showOnManage;
+    frame->firstManage = false;
+    if (show && !frame->IsShown()) {
+        frame->Show();
+        qzPlaceFloatingFrame(frame);
+    }
+}
+
 // Each window after its children.
 void layoutDepthFirst(wxWindow* window) {
     for (wxWindow* child : window->GetChildren())
         layoutDepthFirst(child);
     window->Layout();
+    if (auto* floating = dynamic_cast<qzFloatingFrame*>(window))
+        meetFloatingFrame(floating);
 }
 
 // Up from the parent while the windows sit in sizers of compound widgets, then lay out there.
@@ -64,6 +79,10 @@ void qzManage(qzHandle w) {
     } else if (auto* dialog = dynamic_cast<wxDialog*>(window)) {
         layoutDepthFirst(dialog);
         dialog->Show();
+    } else if (auto* floating = dynamic_cast<qzFloatingFrame*>(window)) {
+        floating->Show();
+        layoutDepthFirst(floating);
+        qzPlaceFloatingFrame(floating);
     } else {
         window->Show();
         if (dynamic_cast<wxFrame*>(window) != nullptr)
