@@ -55,6 +55,10 @@ long conn_send(Connection* conn, const void* data, size_t length);
 // The payload length of the next message (0 to capacity), or -1.
 long conn_recv(Connection* conn, void* buffer, size_t capacity);
 
+// conn_recv without the copy when the message already lies whole in the receive buffer:
+// `*data` points there (valid until the next receive or close) or else to `buffer`.
+long conn_recv_view(Connection* conn, void* buffer, size_t capacity, const unsigned char** data);
+
 void conn_close(Connection* conn);
 
 // The login name cut to `length` characters, terminated when shorter. Characters copied.
