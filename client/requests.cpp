@@ -59,16 +59,25 @@ void decode_start(JobRecord& r) {
     r.minute = two_digits(s + 14);
 }
 
+// Eight bytes in wire order; one move on little-endian hosts.
 uint64_t load_u64le(const unsigned char* p) {
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    }
     return v;
 }
 
 void store_u64le(uint64_t v, char* p) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    }
 }
 
 // The bytes of v (in wire order) before its first zero byte; the rest become zero.
