@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <new>
 #include <poll.h>
@@ -81,7 +82,7 @@ int wait_readable(int fd, int timeout_ms) {
 size_t take_buffered(Connection* c, unsigned char* dst, size_t n) {
     size_t k = std::min(n, c->in_end - c->in_pos);
     if (k) {
-        std::memcpy(dst, c->in.data() + c->in_pos, k);
+        std::memcpy(dst, c->in.get() + c->in_pos, k);
         c->in_pos += k;
     }
     return k;
@@ -91,11 +92,11 @@ size_t take_buffered(Connection* c, unsigned char* dst, size_t n) {
 long recv_some(Connection* c, unsigned char* dst, size_t missing, int flags) {
     for (;;) {
         long r;
-        if (missing >= c->in.size()) {
+        if (missing >= c->in_size) {
             r = recv(c->socket, dst, missing, flags);
         } else {
             c->in_pos = c->in_end = 0;
-            r = recv(c->socket, c->in.data(), c->in.size(), flags);
+            r = recv(c->socket, c->in.get(), c->in_size, flags);
             if (r > 0)
                 c->in_end = static_cast<size_t>(r);
         }
@@ -140,11 +141,11 @@ bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, int timeo
 }
 
 // The length of a framed message of 1 to capacity bytes that lies whole in the buffer, else 0.
-size_t buffered_message(const Connection* c, size_t capacity) {
+inline size_t buffered_message(const Connection* c, size_t capacity) {
     size_t avail = c->in_end - c->in_pos;
     if (!c->framed || avail < 4)
         return 0;
-    size_t length = get_u32le(c->in.data() + c->in_pos);
+    size_t length = get_u32le(c->in.get() + c->in_pos);
     return length > 0 && length <= capacity && length <= avail - 4 ? length : 0;
 }
 
@@ -198,9 +199,10 @@ bool send_all(int fd, const unsigned char* data, size_t n, int* err) {
 
 Connection* new_connection() {
     try {
-        auto* c = new Connection;
-        c->in.resize(kInBufferSize);
-        return c;
+        auto c = std::make_unique<Connection>();
+        c->in = std::make_unique_for_overwrite<unsigned char[]>(kInBufferSize);
+        c->in_size = kInBufferSize;
+        return c.release();
     } catch (const std::bad_alloc&) {
         net_set_error(kNetErrNoMemory);
         return nullptr;
@@ -468,7 +470,7 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
     }
     auto* dst = static_cast<unsigned char*>(buffer);
     if (size_t n = buffered_message(conn, capacity)) {
-        std::memcpy(dst, conn->in.data() + conn->in_pos + 4, n);
+        std::memcpy(dst, conn->in.get() + conn->in_pos + 4, n);
         conn->in_pos += 4 + n;
         return static_cast<long>(n);
     }
@@ -500,7 +502,7 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
 long conn_recv_view(Connection* conn, void* buffer, size_t capacity, const unsigned char** data) {
     if (conn && conn->socket != -1) {
         if (size_t n = buffered_message(conn, capacity)) {
-            *data = conn->in.data() + conn->in_pos + 4;
+            *data = conn->in.get() + conn->in_pos + 4;
             conn->in_pos += 4 + n;
             return static_cast<long>(n);
         }

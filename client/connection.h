@@ -4,6 +4,7 @@
 #include "client/server_list.h"
 
 #include <cstddef>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
@@ -15,8 +16,10 @@ struct Connection {
     int framed = 0;        // 1: every message carries its 4-byte length
     int connect_error = 0; // the socket's pending error when the attempt completed
     int member = -1;       // index of the member this attempt goes to
-    // Received bytes not yet handed out, so that a reply stream costs few system calls.
-    std::vector<unsigned char> in;
+    // Received bytes not yet handed out, so that a reply stream costs few system calls. Not
+    // zero-filled: only bytes that recv wrote are ever read.
+    std::unique_ptr<unsigned char[]> in;
+    size_t in_size = 0;
     size_t in_pos = 0;
     size_t in_end = 0;
 };

@@ -40,7 +40,7 @@ template <size_t N> int name_index(const char* text, const uint32_t (&names)[N])
 }
 
 // One or two decimal digits; a blank may stand before a single digit.
-int two_digits(const char* s) {
+inline int two_digits(const char* s) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (s[0] == ' ' && digit(s[1]))
         return s[1] - '0';
