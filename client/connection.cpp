@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <new>
 #include <poll.h>
@@ -81,21 +82,21 @@ int wait_readable(int fd, int timeout_ms) {
 size_t take_buffered(Connection* c, unsigned char* dst, size_t n) {
     size_t k = std::min(n, c->in_end - c->in_pos);
     if (k) {
-        std::memcpy(dst, c->in.data() + c->in_pos, k);
+        std::memcpy(dst, c->in.get() + c->in_pos, k);
         c->in_pos += k;
     }
     return k;
 }
 
 // One recv: into dst when the rest is large, else into the buffer. >0, 0 closed, -1 failed.
-long recv_some(Connection* c, unsigned char* dst, size_t missing) {
+long recv_some(Connection* c, unsigned char* dst, size_t missing, int flags) {
     for (;;) {
         long r;
-        if (missing >= c->in.size()) {
-            r = recv(c->socket, dst, missing, 0);
+        if (missing >= c->in_size) {
+            r = recv(c->socket, dst, missing, flags);
         } else {
             c->in_pos = c->in_end = 0;
-            r = recv(c->socket, c->in.data(), c->in.size(), 0);
+            r = recv(c->socket, c->in.get(), c->in_size, flags);
             if (r > 0)
                 c->in_end = static_cast<size_t>(r);
         }
@@ -104,16 +105,27 @@ long recv_some(Connection* c, unsigned char* dst, size_t missing) {
     }
 }
 
-// Reads exactly n bytes. Each recv is preceded by a wait of at most wait_ms.
+// Bytes the socket already holds are taken without a wait, so a reply stream costs one system
+// call per segment rather than two; only an empty socket is waited on, for at most wait_ms.
+long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, int timeout_error) {
+    long r = recv_some(c, dst, missing, MSG_DONTWAIT);
+    if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        return r;
+    int w = wait_readable(c->socket, wait);
+    if (w <= 0) {
+        net_set_error(w == 0 ? timeout_error : kNetErrBadConn);
+        return -2;
+    }
+    return recv_some(c, dst, missing, 0);
+}
+
+// Reads exactly n bytes. Each wait for the socket lasts at most wait_ms.
 bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, int timeout_error) {
     size_t got = take_buffered(c, dst, n);
     while (got < n) {
-        int w = wait_readable(c->socket, wait);
-        if (w <= 0) {
-            net_set_error(w == 0 ? timeout_error : kNetErrBadConn);
+        long r = recv_or_wait(c, dst + got, n - got, wait, timeout_error);
+        if (r == -2)
             return false;
-        }
-        long r = recv_some(c, dst + got, n - got);
         if (r == 0) {
             net_set_error(kNetErrClosed);
             return false;
@@ -126,6 +138,15 @@ bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, int timeo
             (c->in_end > c->in_pos) ? take_buffered(c, dst + got, n - got) : static_cast<size_t>(r);
     }
     return true;
+}
+
+// The length of a framed message of 1 to capacity bytes that lies whole in the buffer, else 0.
+inline size_t buffered_message(const Connection* c, size_t capacity) {
+    size_t avail = c->in_end - c->in_pos;
+    if (!c->framed || avail < 4)
+        return 0;
+    size_t length = get_u32le(c->in.get() + c->in_pos);
+    return length > 0 && length <= capacity && length <= avail - 4 ? length : 0;
 }
 
 long read_prefix(Connection* c, uint32_t* length) {
@@ -178,9 +199,10 @@ bool send_all(int fd, const unsigned char* data, size_t n, int* err) {
 
 Connection* new_connection() {
     try {
-        auto* c = new Connection;
-        c->in.resize(kInBufferSize);
-        return c;
+        auto c = std::make_unique<Connection>();
+        c->in = std::make_unique_for_overwrite<unsigned char[]>(kInBufferSize);
+        c->in_size = kInBufferSize;
+        return c.release();
     } catch (const std::bad_alloc&) {
         net_set_error(kNetErrNoMemory);
         return nullptr;
@@ -447,6 +469,11 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
         return -1;
     }
     auto* dst = static_cast<unsigned char*>(buffer);
+    if (size_t n = buffered_message(conn, capacity)) {
+        std::memcpy(dst, conn->in.get() + conn->in_pos + 4, n);
+        conn->in_pos += 4 + n;
+        return static_cast<long>(n);
+    }
     if (!conn->framed)
         return recv_unframed(conn, dst, capacity);
     uint32_t length = 0;
@@ -470,6 +497,18 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
     if (!read_exact(conn, dst, length, kPayloadWaitMs, kNetErrRecv))
         return -1;
     return static_cast<long>(length);
+}
+
+long conn_recv_view(Connection* conn, void* buffer, size_t capacity, const unsigned char** data) {
+    if (conn && conn->socket != -1) {
+        if (size_t n = buffered_message(conn, capacity)) {
+            *data = conn->in.get() + conn->in_pos + 4;
+            conn->in_pos += 4 + n;
+            return static_cast<long>(n);
+        }
+    }
+    *data = static_cast<const unsigned char*>(buffer);
+    return conn_recv(conn, buffer, capacity);
 }
 
 void conn_close(Connection* conn) {

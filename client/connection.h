@@ -4,6 +4,7 @@
 #include "client/server_list.h"
 
 #include <cstddef>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
@@ -15,8 +16,10 @@ struct Connection {
     int framed = 0;        // 1: every message carries its 4-byte length
     int connect_error = 0; // the socket's pending error when the attempt completed
     int member = -1;       // index of the member this attempt goes to
-    // Received bytes not yet handed out, so that a reply stream costs few system calls.
-    std::vector<unsigned char> in;
+    // Received bytes not yet handed out, so that a reply stream costs few system calls. Not
+    // zero-filled: only bytes that recv wrote are ever read.
+    std::unique_ptr<unsigned char[]> in;
+    size_t in_size = 0;
     size_t in_pos = 0;
     size_t in_end = 0;
 };
@@ -54,6 +57,10 @@ long conn_send(Connection* conn, const void* data, size_t length);
 
 // The payload length of the next message (0 to capacity), or -1.
 long conn_recv(Connection* conn, void* buffer, size_t capacity);
+
+// conn_recv without the copy when the message already lies whole in the receive buffer:
+// `*data` points there (valid until the next receive or close) or else to `buffer`.
+long conn_recv_view(Connection* conn, void* buffer, size_t capacity, const unsigned char** data);
 
 void conn_close(Connection* conn);
 

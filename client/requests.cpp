@@ -4,6 +4,9 @@
 #include "client/request_util.h"
 #include "client/wire.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,16 +18,29 @@ constexpr size_t kInfoArea = 512;
 constexpr size_t kSummaryCapacity = 256;
 constexpr size_t kVendorCapacity = 512;
 
-// Names are compared as three fixed bytes: this runs once per job of a list.
-int name_index(const char* text, const char (*names)[4], int count) {
-    for (int i = 0; i < count; ++i)
-        if (std::memcmp(text, names[i], 3) == 0)
-            return i;
+// Three bytes as one number, so a name is found with integer compares: this runs once per job.
+constexpr uint32_t pack3(const char* s) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16;
+}
+
+constexpr uint32_t kDays[7] = {pack3("Sun"), pack3("Mon"), pack3("Tue"), pack3("Wed"),
+                               pack3("Thu"), pack3("Fri"), pack3("Sat")};
+constexpr uint32_t kMonths[12] = {pack3("Jan"), pack3("Feb"), pack3("Mar"), pack3("Apr"),
+                                  pack3("May"), pack3("Jun"), pack3("Jul"), pack3("Aug"),
+                                  pack3("Sep"), pack3("Oct"), pack3("Nov"), pack3("Dec")};
+
+template <size_t N> int name_index(const char* text, const uint32_t (&names)[N]) {
+    uint32_t key = pack3(text);
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == key)
+            return static_cast<int>(i);
     return -1;
 }
 
 // One or two decimal digits; a blank may stand before a single digit.
-int two_digits(const char* s) {
+inline int two_digits(const char* s) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (s[0] == ' ' && digit(s[1]))
         return s[1] - '0';
@@ -33,18 +49,56 @@ int two_digits(const char* s) {
     return -1;
 }
 
-void decode_start(JobRecord& r, std::string_view start) {
-    static const char days[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    // Zero-filled, so short texts decode as unknown rather than reading past their end.
-    char s[17] = {};
-    std::memcpy(s, start.data(), std::min(start.size(), sizeof s - 1));
-    r.weekday = name_index(s, days, 7);
-    r.month = name_index(s + 4, months, 12);
+// `start` is zero past its text, so short texts decode as unknown rather than reading past it.
+void decode_start(JobRecord& r) {
+    const char* s = r.start;
+    r.weekday = name_index(s, kDays);
+    r.month = name_index(s + 4, kMonths);
     r.day = two_digits(s + 8);
     r.hour = two_digits(s + 11);
     r.minute = two_digits(s + 14);
+}
+
+// Eight bytes in wire order; one move on little-endian hosts.
+uint64_t load_u64le(const unsigned char* p) {
+    uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    }
+    return v;
+}
+
+void store_u64le(uint64_t v, char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    }
+}
+
+// The bytes of v (in wire order) before its first zero byte; the rest become zero.
+uint64_t before_zero(uint64_t v, bool& ended) {
+    constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    uint64_t zeros = (v - kLow) & ~v & kHigh; // the lowest flag marks the first zero exactly
+    if (!zeros)
+        return v;
+    ended = true;
+    int first = std::countr_zero(zeros) / 8;
+    return v & ((uint64_t(1) << (8 * first)) - 1);
+}
+
+// A fixed-width field up to its zero byte, cut to the array, which is zero after the text.
+// Eight bytes at a time: four fields of every record of a list.
+template <size_t Width, size_t N> void copy_field(char (&text)[N], const unsigned char* field) {
+    static_assert(Width >= N - 1 && (N - 1) % 8 == 0);
+    bool ended = false;
+    for (size_t i = 0; i < N - 1; i += 8)
+        store_u64le(ended ? 0 : before_zero(load_u64le(field + i), ended), text + i);
+    text[N - 1] = '\0';
 }
 
 std::string value_after(std::string_view item, std::string_view key) {
@@ -55,23 +109,23 @@ std::string value_after(std::string_view item, std::string_view key) {
 
 void decode_job_record(const unsigned char* payload, size_t length, JobRecord& r) {
     using namespace job_wire;
-    unsigned char padded[kSize] = {};
-    const unsigned char* p = payload;
     if (length < kSize) {
+        unsigned char padded[kSize] = {};
         std::memcpy(padded, payload, length);
-        p = padded;
+        decode_job_record(padded, kSize, r);
+        return;
     }
+    const unsigned char* p = payload;
     r.code = get_u16le(p);
-    copy_text(r.user, sizeof r.user, fixed_text(p + kUser, kUserWidth));
+    copy_field<kUserWidth>(r.user, p + kUser);
     r.pid = get_u32le(p + kPid);
-    copy_text(r.host, sizeof r.host, fixed_text(p + kHost, kHostWidth));
-    copy_text(r.program, sizeof r.program, fixed_text(p + kProgram, kProgramWidth));
-    std::string_view start = fixed_text(p + kStart, kStartWidth);
-    copy_text(r.start, sizeof r.start, start);
+    copy_field<kHostWidth>(r.host, p + kHost);
+    copy_field<kProgramWidth>(r.program, p + kProgram);
+    copy_field<kStartWidth>(r.start, p + kStart);
     r.extra1 = get_u16le(p + kExtra1);
     r.extra2 = get_u32le(p + kExtra2);
     r.extra3 = get_u32le(p + kExtra3);
-    decode_start(r, start);
+    decode_start(r);
 }
 
 int request_run_list(Connection* conn) {
@@ -83,8 +137,9 @@ int request_wait_list(Connection* conn) {
 }
 
 int read_job_record(Connection* conn, JobRecord* record) {
-    unsigned char p[kJobCapacity];
-    long n = conn_recv(conn, p, sizeof p);
+    unsigned char buffer[kJobCapacity];
+    const unsigned char* p = nullptr;
+    long n = conn_recv_view(conn, buffer, sizeof buffer, &p);
     uint16_t code = n >= 2 ? get_u16le(p) : 0;
     if (code != kReplyRunJob && code != kReplyWaitJob) {
         conn_close(conn);

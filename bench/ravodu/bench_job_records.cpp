@@ -12,6 +12,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,11 +51,13 @@ void BM_ReadJobRecords(benchmark::State& state) {
 void BM_RawSocketRead(benchmark::State& state) {
     static unsigned char buf[1 << 16];
     const unsigned char request[] = {2, 0, 0, 0, 105, 0};
+    // Started before the timing, as the other side's server is.
+    const int port = server().port;
     for (auto _ : state) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<uint16_t>(server().port));
+        sa.sin_port = htons(static_cast<uint16_t>(port));
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
         send(fd, request, sizeof request, MSG_NOSIGNAL);
@@ -73,4 +76,20 @@ void BM_RawSocketRead(benchmark::State& state) {
 
 BENCHMARK(BM_RawSocketRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJobRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+// Both sides are measured in turns, several times, and compared by their medians: the load of
+// a shared machine changes within a run. Flags given on the command line still win.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -101,6 +101,34 @@ TEST(JobRecordDecode, FieldsFullWidthAreCutAndShortPayloadReadsZero) {
     EXPECT_STREQ(s.host, "");
 }
 
+// Texts of every length around the word boundaries of a field, with other bytes after the zero.
+TEST(JobRecordDecode, FieldsEndAtTheirFirstZeroWhateverFollows) {
+    for (size_t len = 0; len <= job_wire::kHostWidth; ++len) {
+        Bytes p = job_payload("Mon Jan  5 09:07");
+        std::memset(p.data() + job_wire::kUser, 'z', job_wire::kUserWidth);
+        std::memset(p.data() + job_wire::kHost, 'z', job_wire::kHostWidth);
+        std::memset(p.data() + job_wire::kUser, 'u', std::min(len, job_wire::kUserWidth));
+        std::memset(p.data() + job_wire::kHost, 'h', len);
+        if (len < job_wire::kUserWidth)
+            p[job_wire::kUser + len] = 0;
+        if (len < job_wire::kHostWidth)
+            p[job_wire::kHost + len] = 0;
+        JobRecord r;
+        decode_job_record(p.data(), p.size(), r);
+        EXPECT_EQ(std::string(r.user), std::string(std::min<size_t>(len, 8), 'u')) << len;
+        EXPECT_EQ(std::string(r.host), std::string(std::min<size_t>(len, 16), 'h')) << len;
+        EXPECT_EQ(r.pid, 4312u);
+    }
+    // A start text ends at its zero: what follows is not read as day or time.
+    JobRecord r;
+    Bytes p = job_payload(std::string("Tue Mar\0 5 09:07", 16));
+    decode_job_record(p.data(), p.size(), r);
+    EXPECT_STREQ(r.start, "Tue Mar");
+    EXPECT_EQ(r.month, 2);
+    EXPECT_EQ(r.day, -1);
+    EXPECT_EQ(r.minute, -1);
+}
+
 TEST(ItemList, NeverReadsPastThePayload) {
     Bytes b;
     add_item(b, "A=1");
@@ -136,6 +164,37 @@ TEST(JobList, RecordsUntilTheEndMessage) {
     EXPECT_EQ(read_job_record(c, &r), -1);
     peer.join();
     EXPECT_EQ(peer.request, code(105));
+}
+
+// More records than the receive buffer holds, arriving in pieces that split prefixes and records.
+TEST(JobList, LongListInOddPieces) {
+    constexpr uint32_t kCount = 1500;
+    Bytes all;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        Bytes p = job_payload("Sat Dec 31 23:59");
+        put_u32le(i, p.data() + job_wire::kPid);
+        Bytes f = framed(p);
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    Bytes end = framed(code(207));
+    all.insert(all.end(), end.begin(), end.end());
+    std::vector<PeerStep> steps;
+    for (size_t pos = 0, piece = 1; pos < all.size(); pos += piece, piece = piece * 7 % 1999 + 1)
+        steps.push_back({Bytes(all.begin() + pos, all.begin() + std::min(all.size(), pos + piece)),
+                         pos % 5 == 0 ? 1ms : 0ms});
+    FakePeer peer(steps);
+    Connection* c = connect_to(peer);
+    ASSERT_EQ(request_run_list(c), 0);
+    JobRecord r;
+    uint32_t n = 0;
+    while (read_job_record(c, &r) == 0) {
+        ASSERT_EQ(r.pid, n);
+        ASSERT_STREQ(r.host, "ws-alice");
+        ASSERT_EQ(r.minute, 59);
+        ++n;
+    }
+    EXPECT_EQ(n, kCount);
+    peer.join();
 }
 
 TEST(JobList, EmptyListClosedAtOnce) {
