@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-sanitize bench format clean
+.PHONY: deps configure build run test test-sanitize bench package check-package format clean
 
 deps:
 	scripts/install-deps
@@ -26,6 +26,13 @@ test-sanitize: deps
 
 bench: build
 	scripts/run-benchmarks $(BUILD)
+
+# The Debian package, in $(BUILD); check-package also unpacks and checks it.
+package: build
+	cmake --build $(BUILD) --target package
+
+check-package: deps
+	scripts/check-package $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

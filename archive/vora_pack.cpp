@@ -1,14 +1,31 @@
 // vora-pack SPEC ARCHIVE: packs the members listed in SPEC into ARCHIVE.
 // Exit status: 0 packed, 1 packed with members left out, 2 nothing packed.
+#include "app/build_info.h"
 #include "archive/archive_error.h"
 #include "pack_spec.h"
 #include "pack_write.h"
 #include "platform/last_error.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+const char usage[] =
+    "Usage: vora-pack SPEC ARCHIVE\n"
+    "       vora-pack --help | --version\n"
+    "\n"
+    "Packs the members listed in SPEC into ARCHIVE: member data first, then the table, its\n"
+    "length and the magic bytes. The first member is the program the payload belongs to.\n"
+    "One member a line, '#' starts a comment:\n"
+    "\n"
+    "  file NAME MODE SOURCE   a file member holding the file SOURCE (the rest of the line)\n"
+    "  data NAME MODE SOURCE   a data member, which the installer does not offer\n"
+    "  dir  NAME MODE          a directory created on extraction\n"
+    "\n"
+    "MODE is octal (0755). Exit status: 0 packed, 1 packed with members left out,\n"
+    "2 nothing packed.\n";
 
 void report(const char* kind, const PackProblem& p, bool with_system_text) {
     if (p.code > 0)
@@ -25,6 +42,14 @@ void report(const char* kind, const PackProblem& p, bool with_system_text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        printf("vora-pack %s (%s)\n", kBuildVersion, kBuildDate);
+        return 0;
+    }
     if (argc != 3) {
         if (argc < 2)
             report("", {PACK_NULL_SPEC, {}}, false);

@@ -1,4 +1,5 @@
 // RAVODU.EXE: the stand-in license server.
+#include "app/build_info.h"
 #include "platform/self_path.h"
 #include "ravodu/options.h"
 #include "ravodu/server.h"
@@ -129,6 +130,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("RAVODU.EXE %s (%s)\n", kBuildVersion, kBuildDate);
         return 0;
     }
     if (options->fail_start) {

@@ -36,6 +36,7 @@ const char* usage_text() {
            "  --start-delay SECONDS wait this long before listening (start-up stays pending)\n"
            "  --fail-start          exit at once with status 1 (a service that fails to start)\n"
            "  --help                show this text\n"
+           "  --version             show the version and build date\n"
            "\n"
            "Ending a job needs the job-end key: VORA_JOB_END_KEY (32 hex digits) or the file\n"
            "named by VORA_JOB_END_KEY_FILE. Without it every end-job request is refused.\n"
@@ -55,6 +56,8 @@ std::optional<Options> parse_options(int argc, char** argv, std::string* error) 
         double v = 0;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "info") {
             o.info = true;
         } else if (a == "--fail-start") {

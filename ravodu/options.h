@@ -8,6 +8,7 @@
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool info = false;       // write VORA_SERVER_INFO and exit
     bool fail_start = false; // exit at once with failure, for service tests
     std::string data_path;   // empty: server_data beside the executable

@@ -1,0 +1,54 @@
+# Where `cmake --install` puts things (FHS). The program and RAVODU.EXE share a private
+# directory, because the program runs the RAVODU.EXE that lies beside its own executable; the
+# program's own path comes from /proc/self/exe, which resolves the symbolic link on PATH to
+# the file in that directory.
+include(GNUInstallDirs)
+
+set(VORA_PACKAGE_NAME vora-license-manager)
+set(VORA_PRIVATE_DIR lib/${VORA_PACKAGE_NAME})
+set(VORA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VORA_PACKAGE_NAME})
+set(vora_pkg_dir ${CMAKE_SOURCE_DIR}/packaging)
+
+install(TARGETS voralic vora-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ravodu RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
+
+if(TARGET vora-license-info)
+  install(TARGETS vora-license-info RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
+  # A relative link, so the tree works wherever DESTDIR puts it.
+  cmake_path(RELATIVE_PATH VORA_PRIVATE_DIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
+             OUTPUT_VARIABLE vora_link_base)
+  set(vora_link ${CMAKE_BINARY_DIR}/packaging/bin/vora-license-info)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)
+  file(CREATE_LINK ${vora_link_base}/vora-license-info ${vora_link} SYMBOLIC)
+  install(FILES ${vora_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  install(FILES ${vora_pkg_dir}/vora-license-info.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  set(vora_icons ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
+  install(FILES ${vora_pkg_dir}/icons/vora-license-info.svg DESTINATION ${vora_icons}/scalable/apps)
+  foreach(size 16 22 32 48 64 128 256)
+    install(FILES ${vora_pkg_dir}/icons/vora-license-info-${size}.png
+            DESTINATION ${vora_icons}/${size}x${size}/apps RENAME vora-license-info.png)
+  endforeach()
+endif()
+
+# Man pages, compressed as Debian keeps them (-n: no time stamp, so builds are reproducible).
+set(vora_man_pages voralic.1 RAVODU.EXE.1 vora-pack.1)
+if(TARGET vora-license-info)
+  list(APPEND vora_man_pages vora-license-info.1)
+endif()
+set(vora_man_outputs "")
+foreach(page IN LISTS vora_man_pages)
+  set(out ${CMAKE_BINARY_DIR}/packaging/man/${page}.gz)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${vora_pkg_dir}/man/${page} ${out}
+    DEPENDS ${vora_pkg_dir}/man/${page}
+    VERBATIM)
+  list(APPEND vora_man_outputs ${out})
+endforeach()
+add_custom_target(vora-man-pages ALL DEPENDS ${vora_man_outputs})
+install(FILES ${vora_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VORA_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/ravodu/demo/server_data DESTINATION ${VORA_DOC_DIR}/examples)

@@ -1,0 +1,23 @@
+# `make package`: a Debian package of what packaging/install.cmake installs, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${VORA_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "VORA")
+set(CPACK_PACKAGE_CONTACT "VORA License Manager developers <licenses@vora.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "administration program for VORA network license servers")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "The VORA License Manager shows what VORA license servers serve and who uses them, ends\n"
+    "jobs that hold a license, installs, starts and stops the license service (systemd) and\n"
+    "reads its log, puts a new license file in place and prepares license requests.\n"
+    "It comes with voralic, the same reports on the command line, the stand-in license\n"
+    "server RAVODU.EXE and the installer packing tool vora-pack.")
+string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+# The library dependencies come from dpkg-shlibdeps (dpkg-dev); the programs the manager
+# starts are recommended: xdg-open for documents and folders, systemd for the service.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, systemd")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
