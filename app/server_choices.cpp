@@ -3,13 +3,13 @@
 #include "client/net_error.h"
 #include "client/server_discovery.h"
 #include "client/server_spec.h"
+#include "client/version_probe.h"
 #include "client/vora_file.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double kProbeWait = 5.0;
 constexpr float kLowestVersion = 1.22f;
 constexpr size_t kVersionRoom = 256;
 
@@ -41,6 +41,21 @@ const char* version_failure(float result) {
     return "No version reply";
 }
 
+ServerProbe server_probe(const VersionProbe& answer) {
+    ServerProbe probe;
+    if (!answer.opened) {
+        const char* why = net_error_text(answer.open_error);
+        probe.failure = why ? std::string("Failed to open server (") + why + ")"
+                            : std::string("Failed to open server");
+    } else if (answer.version < 0) {
+        probe.failure = version_failure(answer.version);
+    } else {
+        probe.version = answer.version;
+        probe.version_text = answer.version_text.substr(0, kVersionRoom - 1);
+    }
+    return probe;
+}
+
 std::vector<std::string> discovered_texts(const char* program) {
     ServerList* list = discover_servers(nullptr, DISCOVER_FILES | DISCOVER_ENV);
     if (!list)
@@ -69,29 +84,35 @@ std::vector<ServerChoiceItem> ServerChoiceItems(const char* program) {
 }
 
 ServerProbe ProbeServer(const std::string& text) {
-    ServerProbe probe;
-    ServerList* list = parse_server_string(text.c_str());
-    if (!list) {
-        probe.failure = "Invalid server string";
-        return probe;
+    return ProbeServers({text}, true).front();
+}
+
+std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all) {
+    // The parser fills one shared list, so each text's first entry is copied out of it.
+    std::vector<std::optional<ServerEntry>> parsed;
+    for (const std::string& text : texts) {
+        ServerList* list = parse_server_string(text.c_str());
+        parsed.emplace_back();
+        if (list) {
+            fill_default_ports(list);
+            parsed.back() = list->entries[0];
+            free_server_list(list);
+        }
     }
-    fill_default_ports(list);
-    net_take_error();
-    Connection* conn = open_server(&list->entries[0], -1, kProbeWait, kProbeWait, nullptr);
-    free_server_list(list);
-    if (!conn) {
-        const char* why = net_error_text(net_take_error());
-        probe.failure = why ? std::string("Failed to open server (") + why + ")"
-                            : std::string("Failed to open server");
-        return probe;
+    std::vector<const ServerEntry*> entries;
+    for (const std::optional<ServerEntry>& e : parsed)
+        entries.push_back(e ? &*e : nullptr);
+    ProbeEnough enough;
+    if (!probe_all)
+        enough = [](const VersionProbe& v) { return ProbeAccepts(server_probe(v)); };
+    std::vector<VersionProbe> answers = probe_versions(entries, enough);
+    std::vector<ServerProbe> probes;
+    for (size_t i = 0; i < answers.size() && answers[i].finished; ++i) {
+        probes.push_back(server_probe(answers[i]));
+        if (!parsed[i])
+            probes.back().failure = "Invalid server string";
     }
-    char version[kVersionRoom];
-    probe.version = query_server_version(conn, version, sizeof version);
-    if (probe.version < 0)
-        probe.failure = version_failure(probe.version);
-    else
-        probe.version_text = version;
-    return probe;
+    return probes;
 }
 
 bool ProbeAccepts(const ServerProbe& probe) {
@@ -103,13 +124,15 @@ ServerChoices PrepareServerChoices(const char* program, bool probe_all) {
     choices.items = ServerChoiceItems(program);
     const int last = static_cast<int>(choices.items.size());
     choices.chosen = last;
-    for (int i = 0; i + 1 < last; ++i) {
-        choices.probes.push_back(ProbeServer(choices.items[i].text));
-        if (choices.chosen == last && ProbeAccepts(choices.probes.back())) {
-            choices.chosen = i + 1;
-            if (!probe_all)
-                break;
-        }
+    std::vector<std::string> texts;
+    for (int i = 0; i + 1 < last; ++i)
+        texts.push_back(choices.items[i].text);
+    choices.probes = ProbeServers(texts, probe_all);
+    auto accepted = std::find_if(choices.probes.begin(), choices.probes.end(), ProbeAccepts);
+    if (accepted != choices.probes.end()) {
+        choices.chosen = static_cast<int>(accepted - choices.probes.begin()) + 1;
+        if (!probe_all)
+            choices.probes.resize(static_cast<size_t>(choices.chosen));
     }
     if (choices.chosen == last)
         choices.none =

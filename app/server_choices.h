@@ -4,6 +4,7 @@
 
 #include "app/server_report.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct ServerProbe {
 };
 ServerProbe ProbeServer(const std::string& text);
 
+// Every server text probed at once. Without `probe_all` the answers end with the first one
+// accepted (later ones may be missing); with it, every text has its answer.
+std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all);
+
 // Servers older than 1.22 are not chosen.
 bool ProbeAccepts(const ServerProbe& probe);
 
@@ -35,6 +40,6 @@ struct ServerChoices {
     std::optional<ServerMessage> none; // "NO SERVERS FOUND" when no server answered
 };
 
-// The items and the first one whose server answers with 1.22 or higher. Probing stops there
-// unless `probe_all` asks for every item's answer.
+// The items and the first one whose server answers with 1.22 or higher. All items are probed
+// side by side; probing ends once that item is known unless `probe_all` asks for every answer.
 ServerChoices PrepareServerChoices(const char* program, bool probe_all = false);

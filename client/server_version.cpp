@@ -27,9 +27,13 @@ float query_server_version(Connection* conn, char* text, size_t size) {
     copy_text(text, size, "");
     if (!send_code_request(conn, kReqVersion))
         return -2;
-    static thread_local unsigned char reply[4096];
+    static thread_local unsigned char reply[kVersionReplyRoom];
     long n = conn_recv(conn, reply, sizeof reply);
     conn_close(conn);
+    return version_from_reply(reply, n, text, size);
+}
+
+float version_from_reply(const unsigned char* reply, long n, char* text, size_t size) {
     if (n < 2)
         return -3;
     if (get_u16le(reply) != kReplyVersion)

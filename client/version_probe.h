@@ -1,0 +1,38 @@
+// Version requests to many servers at once, from the one calling thread: every connection
+// attempt and every reply is awaited in one poll loop, so servers that never answer cost the
+// time of one wait together instead of one wait each.
+#pragma once
+
+#include "client/connection.h"
+#include "client/server_list.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The waits of one probe: those of open_server and of receiving the version reply.
+struct ProbeWaits {
+    double connect = 5.0; // open_server's total wait in seconds; negative: no limit
+    int first_byte_ms = kFirstByteWaitMs;
+    int prefix_rest_ms = kPrefixRestWaitMs;
+    int payload_ms = kPayloadWaitMs;
+};
+
+// One entry's answer, the same a probe of that entry alone would give.
+struct VersionProbe {
+    bool finished = false; // false: probing ended before this entry was done
+    bool opened = false;   // a connection was made and the request was tried
+    int open_error = 0;    // without a connection: the error open_server leaves
+    float version = -1;    // once opened: query_server_version's result
+    std::string version_text;
+};
+
+using ProbeEnough = std::function<bool(const VersionProbe&)>;
+
+// Opens every entry as open_server does without a preferred member (all members of a group
+// side by side) and asks each for its version. With `enough`, probing ends as soon as the first
+// entry in order whose answer satisfies it is known: every entry before it has finished, later
+// ones may be left unfinished. A null entry finishes at once without a connection.
+std::vector<VersionProbe> probe_versions(const std::vector<const ServerEntry*>& entries,
+                                         const ProbeEnough& enough = {},
+                                         const ProbeWaits& waits = {});
