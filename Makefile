@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run test test-sanitize bench format clean
 
 deps:
 	scripts/install-deps
@@ -19,6 +19,10 @@ run: build
 
 test: build
 	scripts/run-tests $(BUILD)
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan.
+test-sanitize: deps
+	scripts/run-sanitized-tests build-asan
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

@@ -224,8 +224,20 @@ bool matches_one(const unsigned char* p, unsigned char ch) {
     }
 }
 
+// Backtracking over several repetitions in a row can take exponential time; a match that needs
+// more steps than any pattern of ours ever does counts as no match instead of hanging.
+constexpr std::size_t kMatchSteps = 4'000'000;
+
 struct Run {
     PatternMatch& match;
+    std::size_t steps_left = kMatchSteps;
+
+    bool out_of_steps() {
+        if (steps_left == 0)
+            return true;
+        --steps_left;
+        return false;
+    }
 };
 
 const char* advance(Run& run, const unsigned char* p, const char* s);
@@ -259,12 +271,14 @@ const char* repeat(Run& run, const unsigned char* p, const char* s) {
     for (std::size_t k = count;; --k) {
         if (const char* end = advance(run, next, s + k * unit))
             return end;
-        if (k == lo)
+        if (k == lo || run.out_of_steps())
             return nullptr;
     }
 }
 
 const char* advance(Run& run, const unsigned char* p, const char* s) {
+    if (run.out_of_steps())
+        return nullptr;
     for (;;) {
         if (*p & (kStar | kInterval))
             return repeat(run, p, s);
@@ -332,7 +346,7 @@ bool pattern_execute(const CompiledPattern& compiled, const char* subject, Patte
             match.start = s;
             return true;
         }
-        if (*s == '\0')
+        if (*s == '\0' || run.steps_left == 0)
             return false;
     }
 }

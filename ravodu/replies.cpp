@@ -91,8 +91,9 @@ Answer server_info(const ServerData& d) {
 
 Answer summary(const ServerData& d) {
     Answer a;
+    // Each block keeps its line feed: the summary page takes only complete lines.
     for (const std::string& line : d.summary)
-        append_text(a.bytes, line.empty() ? std::string(" ") : line, kTextChunk);
+        append_text(a.bytes, line.substr(0, kTextChunk - 1) + "\n", kTextChunk);
     a.log = "license summary: " + std::to_string(d.summary.size()) + " lines";
     return a;
 }

@@ -237,6 +237,8 @@ Handle* new_service_handle(const Handle& manager, const std::string& name, const
     return h;
 }
 
+constexpr uint64_t kBusCallTimeoutUsec = 120ULL * 1000 * 1000;
+
 ServiceHandle open_manager(void*, uint32_t rights) {
     std::optional<bool> user = service_use_user_manager();
     if (!user)
@@ -248,6 +250,8 @@ ServiceHandle open_manager(void*, uint32_t rights) {
                                    " service manager: " + platform_error_text(-r));
         return nullptr;
     }
+    // A reload on a busy machine can outlast sd-bus's default of 25 s.
+    sd_bus_set_method_call_timeout(bus, kBusCallTimeoutUsec);
     Handle* h = new Handle{bus, *user, false, {}, {}, {}};
     std::string version;
     bool ok = get_string(*h, manager_path, manager_iface, "Version", &version);

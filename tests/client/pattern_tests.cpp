@@ -347,3 +347,15 @@ TEST(StripLineEnd, RemovesOneLineEnd) {
 }
 
 } // namespace
+
+TEST(PatternLimits, RunsOfRepetitionsEndInsteadOfBacktrackingForEver) {
+    // Each star gives back one character at a time to the next: without a bound on the steps
+    // this takes time exponential in the number of stars (hours for twelve).
+    std::string stars;
+    for (int i = 0; i < 12; ++i)
+        stars += "[a-z]*";
+    std::string subject(40, 'a');
+    EXPECT_EQ(pattern_match(subject.c_str(), (stars + "X").c_str()), nullptr);
+    EXPECT_NE(pattern_match((subject + "X").c_str(), (stars + "X").c_str()), nullptr)
+        << "a match that exists is still found";
+}

@@ -100,7 +100,7 @@ TEST_F(Ravodu, EveryRequestEndToEnd) {
     c = conn();
     ASSERT_EQ(request_license_summary(c, 0), 0);
     ASSERT_EQ(read_summary_text(c, text, sizeof text), 0);
-    EXPECT_STREQ(text, "cad 10 licenses");
+    EXPECT_STREQ(text, "cad 10 licenses\n");
     EXPECT_EQ(read_summary_text(c, text, sizeof text), -1);
 
     c = conn();

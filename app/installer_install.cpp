@@ -1,0 +1,88 @@
+#include "app/installer_install.h"
+
+#include "app/installer_extract.h"
+#include "app/installer_paths.h"
+#include "app/message_texts.h"
+#include "service/service_control.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kServerExe[] = "RAVODU.EXE";
+const char kLicenseFile[] = "server_data";
+constexpr size_t kErrorRoom = 128;
+
+bool ReadWhole(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// An existing copy may be read-only; its owner gets the right to write it, nobody else.
+void MakeWritableForOwner(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec))
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+void CopyLicense(const std::string& registeredPath, const std::string& dir,
+                 const PageDialogs& dialogs) {
+    const std::string source = InstallationDirectory(registeredPath) + kLicenseFile;
+    std::error_code ec;
+    if (!fs::exists(source, ec)) {
+        ShowInstallerMessage(
+            dialogs, {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
+        return;
+    }
+    std::string bytes;
+    if (!ReadWhole(source, bytes)) {
+        ShowInstallerMessage(dialogs, {"CANNOT READ LICENSE FILE!",
+                                       {"Cannot open existing license file for reading", source}});
+        return;
+    }
+    const std::string target = JoinInDirectory(dir, kLicenseFile);
+    MakeWritableForOwner(target);
+    if (!WriteWhole(target, bytes))
+        ShowInstallerMessage(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
+                                       {"Cannot create license file copy:", target}});
+}
+
+} // namespace
+
+void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
+                    const std::optional<std::string>& typed, bool copyLicense, bool reregister) {
+    std::optional<std::string> dir =
+        EnterTypedDirectory(typed, kInstallationDirectoryTexts, dialogs);
+    if (!dir)
+        return;
+    const std::string executable = JoinInDirectory(*dir, kServerExe);
+    std::optional<std::string> registered = ServiceGetBinaryPath(state.service_name);
+    if (!registered) {
+        ServiceInstallPath(state.service_name, executable);
+        ShowInstallerMessage(dialogs, {"DEBUG!", {"Installing Service:", executable}});
+    } else if (copyLicense) {
+        CopyLicense(*registered, *dir, dialogs);
+    }
+    ExtractSelectedFiles(state, dialogs);
+    if (reregister && ServiceSetBinaryPath(state.service_name, executable) != 0)
+        ShowInstallerMessage(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
+                                       {"Failed to change RAVODU Service definition",
+                                        FormatSystemError(-1, kErrorRoom)}});
+}

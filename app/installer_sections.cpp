@@ -1,0 +1,24 @@
+#include "app/installer_sections.h"
+
+#include "app/installer_paths.h"
+#include "service/service_control.h"
+
+#include <fstream>
+
+namespace {
+constexpr int kRunning = 4;
+}
+
+InstallerSections DecideInstallerSections(const std::string& serviceName) {
+    InstallerSections s;
+    std::optional<std::string> path = ServiceGetBinaryPath(serviceName);
+    if (!path)
+        return s;
+    s.upgrade = true;
+    s.installation_dir = ShownInstallationDirectory(*path);
+    s.restart_toggle = ServiceQueryState(serviceName) == kRunning;
+    s.reregister_toggle = true;
+    s.copy_license_toggle =
+        std::ifstream(InstallationDirectory(*path) + "server_data", std::ios::binary).is_open();
+    return s;
+}

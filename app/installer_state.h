@@ -1,0 +1,22 @@
+// What the installer's handlers share: the payload table, the open archive, the list's items
+// and the service they install, upgrade and re-point.
+#pragma once
+
+#include "app/installer_list.h"
+#include "app/page_dialogs.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+inline constexpr char kLicenseServiceName[] = "VORA License Manager";
+
+struct InstallerState {
+    const ArchiveMember* table = nullptr; // owned by the start-up
+    FILE* archive = nullptr;              // the executable, open while the installer runs
+    std::vector<ArchiveListItem> display; // the archive list's items, marks included
+    std::string service_name = kLicenseServiceName;
+};
+
+// Shows a message when the window gave a way to.
+void ShowInstallerMessage(const PageDialogs& dialogs, PageMessage message);

@@ -1,0 +1,202 @@
+#include "app/license_request.h"
+
+#include "app/file_text.h"
+#include "app/message_texts.h"
+#include "platform/last_error.h"
+#include "platform/launch.h"
+#include "platform/self_path.h"
+#include "platform/temp_dir.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kInfoName[] = "VORA_SERVER_INFO";
+const char kServerName[] = "RAVODU.EXE";
+const char kDefaultVendorEmail[] = "licenses@vora.example";
+constexpr auto kWait = std::chrono::seconds(5);
+constexpr auto kPoll = std::chrono::milliseconds(100);
+constexpr size_t kSaveErrorRoom = 128;
+constexpr size_t kErrorRoom = 1024;
+constexpr int kHeadLines = 4;
+
+std::string with_separator(std::string dir) {
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+void remove_quietly(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+std::optional<Lines> missing_contact(const ContactFields& c) {
+    if (c.company.empty() || c.email.empty() || c.phone.empty())
+        return Lines{"INPUT ERROR", "Company, Email and Telephone are Required Fields"};
+    return std::nullopt;
+}
+
+std::optional<Lines> launch_server(const std::string& server, const std::string& work_dir) {
+    if (!exists(server))
+        return Lines{"ERROR - MISSING RAVODU.EXE",
+                     "RAVODU.EXE cannot be found with this executable.", server};
+    intptr_t result = platform_launch(server, "info", work_dir, LaunchShow::Hidden);
+    if (result <= 32)
+        return Lines{"FAILED TO GENERATE INFO FILE", "RAVODU.EXE failed to execute", server,
+                     LaunchErrorText(result)};
+    return std::nullopt;
+}
+
+// Checks more often than once a second, so a quick server is not kept waiting; the limit stays.
+bool wait_for(const std::string& path, const PageDialogs& d) {
+    if (d.busy)
+        d.busy(true);
+    auto deadline = std::chrono::steady_clock::now() + kWait;
+    bool found = exists(path);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kPoll);
+        found = exists(path);
+    }
+    if (d.busy)
+        d.busy(false);
+    return found;
+}
+
+// The produced file from its fifth line on, byte for byte.
+std::string after_head(const std::string& produced) {
+    size_t start = 0;
+    for (int i = 0; i < kHeadLines && start < produced.size(); ++i) {
+        size_t lf = produced.find('\n', start);
+        start = lf == std::string::npos ? produced.size() : lf + 1;
+    }
+    return produced.substr(start);
+}
+
+std::string contact_head(const ContactFields& c) {
+    return c.company + "\n" + "    EMAIL: " + c.email + "\n" +
+           "      FAX: " + (c.fax.empty() ? std::string("N/A") : c.fax) + "\n" +
+           "TELEPHONE: " + c.phone + "\n";
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        platform_set_errno();
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        remove_quietly(path); // a half-written request must not be mailed
+        platform_set_errno(err);
+    }
+    return ok;
+}
+
+// Asks for a directory until the file is saved there; the save path, or nothing when cancelled.
+std::optional<std::string> save_request(const std::string& text, const PageDialogs& d) {
+    for (;;) {
+        std::optional<std::string> dir = d.choose_directory("Save VORA_SERVER_INFO to ...", ".");
+        if (!dir)
+            return std::nullopt;
+        std::string path = with_separator(*dir) + kInfoName;
+        if (write_file(path, text))
+            return path;
+        d.message(PageMessage{
+            "CANNOT SAVE FILE",
+            {"Permission denied to save file.", path, FormatSystemError(-1, kSaveErrorRoom)}});
+    }
+}
+
+Lines instructions(const std::string& saved, const ContactFields& c, const RequestPlaces& p) {
+    return {"EMAIL YOUR REQUEST",
+            "------------------",
+            "Your VORA_SERVER_INFO request file has been generated:",
+            "    " + saved,
+            "Please email this file, along with complete",
+            "details regarding your license request to",
+            "    " + p.vendor_email,
+            "The subject line should be",
+            "    SUBJECT: License Request for " + c.company,
+            "Please allow one full business day to process your request."};
+}
+
+// Moves the produced file aside and reads it; an error block when either fails.
+std::optional<Lines> take_produced(const std::string& info, const std::string& orig,
+                                   std::string* produced) {
+    std::error_code ec;
+    fs::rename(info, orig, ec);
+    if (ec) {
+        platform_set_errno(ec.value());
+        return Lines{"FAILED TO GENERATE INFO FILE", info, "Cannot rename it to:", orig,
+                     FormatSystemError(-1, kErrorRoom)};
+    }
+    std::optional<std::string> text = ReadFileText(orig);
+    if (!text)
+        return Lines{"FAILED TO GENERATE INFO FILE", "Cannot read:", orig,
+                     FormatSystemError(-1, kErrorRoom)};
+    *produced = std::move(*text);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string LicenseRequestEmail() {
+    const char* setting = std::getenv("VORA_LICENSE_REQUEST_EMAIL");
+    return setting && *setting ? setting : kDefaultVendorEmail;
+}
+
+RequestPlaces DefaultRequestPlaces() {
+    return {platform_executable_path(), platform_temp_dir(), LicenseRequestEmail()};
+}
+
+Lines GenerateServerInfoRequest(const ContactFields& contact, const RequestPlaces& places,
+                                const PageDialogs& dialogs) {
+    if (auto error = missing_contact(contact))
+        return *error;
+    if (places.program_path.empty())
+        return {"PATH ERROR", "GetModuleFileName failed: Cannot find installation."};
+    std::string program_dir = places.program_path.substr(0, places.program_path.rfind('/') + 1);
+    std::string work_dir = with_separator(places.work_dir.empty() ? program_dir : places.work_dir);
+    std::string info = work_dir + kInfoName;
+    std::string orig = info + ".orig";
+    // Files of an earlier generation would be taken for the new one.
+    remove_quietly(info);
+    remove_quietly(orig);
+    if (auto error = launch_server(program_dir + kServerName, work_dir))
+        return *error;
+    if (!wait_for(info, dialogs))
+        return {"FAILED TO GENERATE INFO FILE", info,
+                "RAVODU.EXE executed, but failed to generate INFO file",
+                "Please check for write permission to directory."};
+    std::string produced;
+    if (auto error = take_produced(info, orig, &produced))
+        return *error;
+    std::optional<std::string> saved =
+        save_request(contact_head(contact) + after_head(produced), dialogs);
+    if (!saved)
+        return {"SAVE OPERATION ABORTED BY USER."};
+    remove_quietly(orig);
+    return instructions(*saved, contact, places);
+}

@@ -1,0 +1,10 @@
+// Everything the application describes a form with.
+#pragma once
+
+#include "builder/build_state.h"
+#include "builder/containers.h"
+#include "builder/placement.h"
+#include "builder/realize.h"
+#include "builder/records.h"
+#include "builder/table.h"
+#include "builder/widgets.h"

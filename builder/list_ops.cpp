@@ -1,0 +1,80 @@
+// Item operations of scrolled lists on the record's items and marks.
+#include "builder/label_arg.h"
+#include "builder/widget_ops.h"
+
+#include <algorithm>
+
+namespace {
+
+int itemCount(const SimpleWidget* w) {
+    return static_cast<int>(w->items.size());
+}
+
+bool inRange(const SimpleWidget* w, int n) {
+    return n >= 1 && n <= itemCount(w);
+}
+
+void selectItem(SimpleWidget* w, int n, int on) {
+    if (w->items.empty())
+        return;
+    n = std::clamp(n, 1, itemCount(w));
+    const bool single = w->kind == SimpleKindList;
+    if (single && !on)
+        return;
+    if (single)
+        for (SimpleItem& item : w->items)
+            item.selected = 0;
+    w->items[n - 1].selected = on ? 1 : 0;
+}
+
+int isSelected(SimpleWidget* w, int n) {
+    return inRange(w, n) ? w->items[n - 1].selected : -1;
+}
+
+int nextSelected(SimpleWidget* w, int from) {
+    for (int n = std::max(from, 1); n <= itemCount(w); ++n)
+        if (w->items[n - 1].selected)
+            return n;
+    return 0;
+}
+
+void insertItem(SimpleWidget* w, int n, const char* itemText) {
+    SimpleItem item = SimpleParseItem(itemText);
+    if (!inRange(w, n))
+        w->items.push_back(std::move(item));
+    else
+        w->items.insert(w->items.begin() + (n - 1), std::move(item));
+}
+
+void deleteItems(SimpleWidget* w, int n, int k) {
+    if (!inRange(w, n))
+        return;
+    k = std::clamp(k, 1, itemCount(w) - n + 1);
+    const auto first = w->items.begin() + (n - 1);
+    w->items.erase(first, first + k);
+}
+
+void replaceItem(SimpleWidget* w, int n, const char* itemText) {
+    if (!inRange(w, n))
+        return;
+    SimpleItem& item = w->items[n - 1];
+    const int mark = item.selected;
+    item = SimpleParseItem(itemText);
+    item.selected = mark;
+}
+
+void clearItems(SimpleWidget* w) {
+    w->items.clear();
+}
+
+} // namespace
+
+void SimpleSetListOperations(SimpleWidget* w) {
+    w->SelectItem = selectItem;
+    w->IsSelected = isSelected;
+    w->NextSelected = nextSelected;
+    w->InsertItem = insertItem;
+    w->DeleteItems = deleteItems;
+    w->ReplaceItem = replaceItem;
+    w->ClearItems = clearItems;
+}

@@ -1,0 +1,55 @@
+#include "cli/commands.h"
+
+#include "app/server_choices.h"
+
+#include <cmath>
+
+double json_version(float version) {
+    return std::round(static_cast<double>(version) * 10000) / 10000;
+}
+
+void fail(CommandOutcome& out, ServerMessage message, int exit_code) {
+    out.failure = std::move(message);
+    out.exit_code = exit_code;
+}
+
+std::optional<std::string> target_server(const CliOptions& options, const char* program,
+                                         CommandOutcome& out) {
+    std::string server;
+    if (options.server) {
+        server = *options.server;
+    } else {
+        ServerChoices choices = PrepareServerChoices(program);
+        if (choices.none) {
+            fail(out, *choices.none, kExitNoServer);
+            return std::nullopt;
+        }
+        server = choices.items[choices.chosen - 1].value;
+    }
+    out.data["server"] = server;
+    return server;
+}
+
+Connection* open_target(const std::string& server, CommandOutcome& out) {
+    OpenedServer opened = OpenServerText(server);
+    if (opened.failure)
+        fail(out, *opened.failure, kExitNoServer);
+    return opened.conn;
+}
+
+CommandOutcome run_command(const CliOptions& options, const char* program) {
+    CommandOutcome out;
+    out.data["command"] = options.command;
+    if (options.command == "servers") {
+        run_servers(program, out);
+        return out;
+    }
+    std::optional<std::string> server = target_server(options, program, out);
+    if (!server)
+        return out;
+    if (options.command == "kill")
+        run_kill(options, *server, out);
+    else
+        run_report(options, *server, out);
+    return out;
+}

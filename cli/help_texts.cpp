@@ -1,0 +1,97 @@
+#include "cli/help_texts.h"
+
+namespace {
+
+struct CommandHelp {
+    const char* name;
+    const char* text;
+};
+
+const CommandHelp kCommands[] = {
+    {"servers", "Usage: voralic servers [--json]\n"
+                "\n"
+                "The servers the program's server menu offers: \"localhost\", the servers found\n"
+                "through VORA_FILE, server_data and VORA_LICENSE_SERVER, each with its answer\n"
+                "to the version request or why there is none. The server the program chooses at\n"
+                "start-up (the first one at version 1.22 or higher) is marked with '*'.\n"
+                "Exit code 3 when none of them qualifies.\n"},
+    {"version", "Usage: voralic version [--server TEXT] [--json]\n"
+                "\n"
+                "The server's version text.\n"},
+    {"info", "Usage: voralic info [--server TEXT] [--json]\n"
+             "\n"
+             "The server information, as \"Server Info\" shows it.\n"},
+    {"summary", "Usage: voralic summary [--server TEXT] [--json]\n"
+                "\n"
+                "The license summary, as \"License Summary\" shows it.\n"},
+    {"jobs", "Usage: voralic jobs [--server TEXT] [--json]\n"
+             "\n"
+             "The running and the waiting jobs, as \"Licenses In Use\" shows them: one line per\n"
+             "job with process id@host, user, program and start time.\n"},
+    {"vendors", "Usage: voralic vendors [--server TEXT] [--json]\n"
+                "\n"
+                "The vendor license summary: each vendor with its customer and license file,\n"
+                "followed by its products.\n"},
+    {"product", "Usage: voralic product VENDOR PRODUCT [--server TEXT] [--json]\n"
+                "\n"
+                "The details of one product of a vendor. Exit code 4 when the server has none.\n"},
+    {"kill", "Usage: voralic kill PID@HOST... [--server TEXT] [--json]\n"
+             "\n"
+             "Ends each job, named as the jobs command shows it (the process id, '@' and the\n"
+             "host). The request carries the login name and is signed with the job-end key\n"
+             "(VORA_JOB_END_KEY, or the file VORA_JOB_END_KEY_FILE names). A job the server\n"
+             "does not end gives exit code 5, a request that fails exit code 4; with several\n"
+             "jobs the first failure decides.\n"},
+};
+
+const CommandHelp* find(const std::string& command) {
+    for (const CommandHelp& c : kCommands)
+        if (command == c.name)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+const char* main_help() {
+    return "Usage: voralic [--server TEXT] [--json] COMMAND [ARGUMENTS]\n"
+           "       voralic COMMAND --help | voralic --help | voralic --version\n"
+           "\n"
+           "Asks VORA license servers what the VORA License Manager's pages show.\n"
+           "\n"
+           "Commands:\n"
+           "  servers                the servers the program would offer, with their versions\n"
+           "  version                the server's version\n"
+           "  info                   the server information\n"
+           "  summary                the license summary\n"
+           "  jobs                   the running and waiting jobs\n"
+           "  vendors                the vendor license summary\n"
+           "  product VENDOR PRODUCT the details of one product\n"
+           "  kill PID@HOST...       end jobs\n"
+           "\n"
+           "Options:\n"
+           "  --server TEXT  the server to ask: host, port@host or a redundant group \"(a b c)\";\n"
+           "                 without it, the server the program chooses at start-up\n"
+           "  --json         one JSON document on standard output, also on failure\n"
+           "  --help         this text, or a command's own\n"
+           "  --version      the program's version and build date\n"
+           "\n"
+           "Failures are written to standard error: the program's message title, then its\n"
+           "lines.\n"
+           "\n"
+           "Exit codes:\n"
+           "  0  success\n"
+           "  2  usage error: unknown command or option, missing or malformed argument\n"
+           "  3  no usable server: none answers, or the server text is refused or unreachable\n"
+           "  4  a request failed, or the server has no such product\n"
+           "  5  a job was not ended: not found, not permitted, or no job-end key\n";
+}
+
+std::string command_help(const std::string& command) {
+    const CommandHelp* c = find(command);
+    return c ? c->text : "";
+}
+
+bool is_command(const std::string& command) {
+    return find(command) != nullptr;
+}

@@ -1,0 +1,83 @@
+#include "cli/options.h"
+
+#include "cli/help_texts.h"
+
+namespace {
+
+// Fixed argument counts; kill takes one or more.
+bool arg_count_ok(const std::string& command, size_t n) {
+    if (command == "product")
+        return n == 2;
+    if (command == "kill")
+        return n >= 1;
+    return n == 0;
+}
+
+std::string needs(const std::string& command) {
+    if (command == "product")
+        return "product needs VENDOR and PRODUCT";
+    if (command == "kill")
+        return "kill needs at least one PID@HOST";
+    return command + " takes no arguments";
+}
+
+} // namespace
+
+std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::string* error) {
+    CliOptions o;
+    bool options_end = false;
+    for (size_t i = 1; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (!options_end && a == "--") {
+            options_end = true;
+        } else if (!options_end && (a == "--help" || a == "-h")) {
+            o.help = true;
+        } else if (!options_end && a == "--version") {
+            o.version = true;
+        } else if (!options_end && a == "--json") {
+            o.json = true;
+        } else if (!options_end && (a == "--server" || a.starts_with("--server="))) {
+            std::string value;
+            if (a == "--server") {
+                if (i + 1 == argv.size()) {
+                    *error = "--server needs a server text";
+                    return std::nullopt;
+                }
+                value = argv[++i];
+            } else {
+                value = a.substr(9);
+            }
+            if (value.empty()) {
+                *error = "--server needs a server text";
+                return std::nullopt;
+            }
+            o.server = value;
+        } else if (!options_end && a.starts_with("-") && a.size() > 1) {
+            *error = "unknown option " + a;
+            return std::nullopt;
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    if (o.help || o.version)
+        return o;
+    if (o.command.empty()) {
+        *error = "no command given";
+        return std::nullopt;
+    }
+    if (!is_command(o.command)) {
+        *error = "unknown command " + o.command;
+        return std::nullopt;
+    }
+    if (!arg_count_ok(o.command, o.args.size())) {
+        *error = needs(o.command);
+        return std::nullopt;
+    }
+    if (o.command == "servers" && o.server) {
+        *error = "servers takes no --server";
+        return std::nullopt;
+    }
+    return o;
+}

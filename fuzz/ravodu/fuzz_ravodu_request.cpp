@@ -1,0 +1,44 @@
+// The stand-in server's answer to one request from any peer, over the demo license data. A
+// request gets no answer or well-framed replies, and never harms the data it is served from.
+#include "client/job_end_key.h"
+#include "fuzz/common/fuzz_input.h"
+#include "ravodu/replies.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+ServerData demo_data() {
+    std::string error;
+    auto data = read_server_data(VORA_DEMO_SERVER_DATA, &error);
+    fuzz_require(data.has_value(), "the demo license data reads");
+    return *data;
+}
+
+void check_framing(const std::vector<unsigned char>& bytes) {
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        fuzz_require(bytes.size() - pos >= 4, "a whole length prefix");
+        uint32_t length = uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8 |
+                          uint32_t(bytes[pos + 2]) << 16 | uint32_t(bytes[pos + 3]) << 24;
+        pos += 4;
+        fuzz_require(length <= bytes.size() - pos, "the payload its prefix announces");
+        pos += length;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const ServerData demo = demo_data();
+    static const std::optional<JobEndKey> key =
+        parse_job_end_key("00112233445566778899aabbccddeeff");
+    if (size > kMaxRequestLength)
+        return 0;             // refused by the server before it reaches the answer
+    ServerData served = demo; // an end-job request may change the job lists
+    auto answer = answer_request(served, key, data, size);
+    if (answer)
+        check_framing(answer->bytes);
+    return 0;
+}

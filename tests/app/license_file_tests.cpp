@@ -1,0 +1,214 @@
+#include "app/license_file.h"
+
+#include "page_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// An installation directory with the service's binary in it.
+struct LicenseFile : ::testing::Test {
+    ScratchDir install;
+    FakeDialogs fake;
+    std::string license = install.path("server_data");
+
+    std::optional<Lines> press(const std::string& action,
+                               std::optional<std::string> clipboard = std::nullopt) {
+        return OnLicenseFileAction({action, install.path("RAVODU.EXE"), std::move(clipboard)},
+                                   fake.dialogs());
+    }
+    Lines message(size_t i) const {
+        Lines all{fake.messages.at(i).title};
+        all.insert(all.end(), fake.messages[i].lines.begin(), fake.messages[i].lines.end());
+        return all;
+    }
+};
+
+} // namespace
+
+TEST(LicenseInstallDir, CutsAtTheLastSeparator) {
+    EXPECT_EQ(LicenseInstallDir("/opt/vora/RAVODU.EXE"), "/opt/vora");
+    EXPECT_EQ(LicenseInstallDir("/opt/vora/"), "/opt/vora");
+    EXPECT_EQ(LicenseInstallDir("/RAVODU.EXE"), "");
+}
+
+TEST(SplitLicenseText, LineEnds) {
+    struct Case {
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"HOST a\r\nPORT 1\r\n", {"HOST a", "PORT 1"}},
+        {"HOST a\nPORT 1", {"HOST a", "PORT 1"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\rb\n", {"a\rb"}},
+        {"\n", {""}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitLicenseText(c.text), c.lines) << c.text;
+}
+
+TEST_F(LicenseFile, WithoutTheServiceEveryButtonOnlyTells) {
+    for (const char* action : {"View Existing", "Import License File", "Import Clipboard"}) {
+        FakeDialogs f;
+        EXPECT_FALSE(OnLicenseFileAction({action, std::nullopt, "HOST a\n"}, f.dialogs()));
+        ASSERT_EQ(f.messages.size(), 1u) << action;
+        EXPECT_EQ(f.messages[0].title, "LICENSE FILE");
+        EXPECT_EQ(f.messages[0].lines, (Lines{"You must install the RAVODU License Service",
+                                              "Before using this feature"}));
+        EXPECT_TRUE(f.file_prompts.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(install.root));
+}
+
+TEST_F(LicenseFile, ViewShowsTheFileAndWritesNothing) {
+    write_text(license, "HOST a\r\nPORT 1\n[FEATURE] x");
+    auto shown = press("View Existing");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, (Lines{"**** CURRENT LICENSE FILE: " + license + " ****", "", "HOST a",
+                             "PORT 1", "[FEATURE] x"}));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_EQ(read_text(license), "HOST a\r\nPORT 1\n[FEATURE] x");
+}
+
+TEST_F(LicenseFile, ViewWithoutALicenseFileTellsWhy) {
+    EXPECT_FALSE(press("View Existing"));
+    EXPECT_EQ(message(0),
+              (Lines{"VIEW FILE", "Cannot open 'server_data' in installation directory:",
+                     install.root.string(), "No such file or directory"}));
+}
+
+TEST_F(LicenseFile, EmptyClipboardAndUnknownButton) {
+    for (std::optional<std::string> clip :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
+        FakeDialogs f;
+        EXPECT_FALSE(OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), clip},
+                                         f.dialogs()));
+        ASSERT_EQ(f.messages.size(), 1u);
+        EXPECT_EQ(f.messages[0].title, "IMPORT CLIPBOARD");
+        EXPECT_EQ(f.messages[0].lines, Lines{"Clipboard is Empty."});
+    }
+    EXPECT_FALSE(press("Something Else", "HOST a\n"));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_TRUE(fs::is_empty(install.root));
+}
+
+TEST_F(LicenseFile, ClipboardIntoAnInstallationWithoutLicense) {
+    auto shown = press("Import Clipboard", "HOST a\r\nPORT 1\r\n[FEATURE] x");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, (Lines{"*** IMPORT FILE: Clipboard", "*** EXPORT FILE: " + license, "",
+                             "HOST a", "PORT 1", "[FEATURE] x"}));
+    EXPECT_TRUE(fake.questions.empty());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(message(0), (Lines{"IMPORT LICENSE", "Creating new license file:", license}));
+    // Line feeds only, the last line kept, and none of the three heading items.
+    EXPECT_EQ(read_text(license), "HOST a\nPORT 1\n[FEATURE] x\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(install.root), {}), 1);
+}
+
+TEST_F(LicenseFile, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
+    write_text(license, "OLD\n");
+    write_text(license + ".1", "OLDER\n");
+    fake.answers = {false};
+    EXPECT_TRUE(press("Import Clipboard", "NEW\n"));
+    ASSERT_EQ(fake.questions.size(), 1u);
+    EXPECT_EQ(fake.questions[0].title, "MODIFY LICENSE FILE");
+    EXPECT_EQ(fake.questions[0].lines, (Lines{"Confirm move of", license, "to", license + ".2"}));
+    EXPECT_EQ(message(0), (Lines{"IMPORT LICENSE FILE", "Operation Cancelled!"}));
+    EXPECT_EQ(read_text(license), "OLD\n");
+    EXPECT_EQ(read_text(license + ".1"), "OLDER\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(install.root), {}), 2);
+}
+
+TEST_F(LicenseFile, YesKeepsTheOldFileAsBackup) {
+    write_text(license, "OLD\n");
+    fs::permissions(license,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fake.answers = {true};
+    EXPECT_TRUE(press("Import Clipboard", "NEW\n"));
+    EXPECT_EQ(message(0), (Lines{"IMPORT LICENSE", "Writing New License data to:", license,
+                                 "Previous file saved to", license + ".1"}));
+    EXPECT_EQ(read_text(license), "NEW\n");
+    EXPECT_EQ(read_text(license + ".1"), "OLD\n");
+    EXPECT_EQ(fs::status(license).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(install.root), {}), 2);
+}
+
+TEST_F(LicenseFile, RefusesWhenNoBackupNameIsFree) {
+    write_text(license, "OLD\n");
+    for (int n = 1; n <= 999; ++n)
+        write_text(license + "." + std::to_string(n), "");
+    EXPECT_TRUE(press("Import Clipboard", "NEW\n"));
+    EXPECT_TRUE(fake.questions.empty());
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "IMPORT LICENSE");
+    EXPECT_EQ(fake.messages[0].lines.at(0), "No backup name is free for");
+    EXPECT_EQ(read_text(license), "OLD\n");
+    EXPECT_EQ(read_text(license + ".999"), "");
+}
+
+TEST_F(LicenseFile, ImportsAChosenFile) {
+    ScratchDir elsewhere;
+    std::string chosen = elsewhere.path("server_data.vendor");
+    write_text(chosen, "HOST b\r\nPORT 2\r\n");
+    fake.files = {chosen};
+    auto shown = press("Import License File");
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(fake.file_prompts.size(), 1u);
+    EXPECT_EQ(fake.file_prompts[0],
+              (Lines{"Browse for server_data license file", install.root.string(),
+                     "license file (server_data*.*)|server_data*.*|Any (*.*)|*.*"}));
+    EXPECT_EQ(*shown, (Lines{"*** IMPORT FILE: " + chosen, "*** EXPORT FILE: " + license, "",
+                             "HOST b", "PORT 2"}));
+    EXPECT_EQ(read_text(license), "HOST b\nPORT 2\n");
+}
+
+TEST_F(LicenseFile, ChosenFileCancelledOrUnreadable) {
+    fake.files = {std::nullopt, install.path("missing")};
+    EXPECT_FALSE(press("Import License File"));
+    EXPECT_TRUE(fake.messages.empty());
+    EXPECT_FALSE(press("Import License File"));
+    EXPECT_EQ(message(0), (Lines{"VIEW FILE", "Cannot import file", "No such file or directory"}));
+    EXPECT_TRUE(fs::is_empty(install.root));
+}
+
+// Writes past a few bytes fail (as they would on a full disk), also for root.
+struct FailingWrites : LicenseFile {
+    rlimit saved{};
+    void SetUp() override {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        write_text(license, "OLD LICENSE\n");
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    void TearDown() override { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+TEST_F(FailingWrites, LeaveThePreviousFileUnderItsOwnName) {
+    fake.answers = {true};
+    EXPECT_TRUE(press("Import Clipboard", std::string(100, 'x') + "\n"));
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(message(0), (Lines{"IMPORT FILE", "Cannot open license file for writing:", license,
+                                 "File too large"}));
+    EXPECT_EQ(read_text(license), "OLD LICENSE\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(install.root), {}), 1);
+}
+
+TEST_F(FailingWrites, CreateNothingWhereThereWasNoLicense) {
+    fs::remove(license);
+    EXPECT_TRUE(press("Import Clipboard", std::string(100, 'x') + "\n"));
+    ASSERT_EQ(fake.messages.size(), 2u);
+    EXPECT_EQ(fake.messages[1].title, "IMPORT FILE");
+    EXPECT_TRUE(fs::is_empty(install.root));
+}
