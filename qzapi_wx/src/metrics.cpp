@@ -171,3 +171,7 @@ int TextFieldWidth(int columns) {
 int NumberFieldWidth(int columns) {
     return columns * measureText(sampleFonts.text, "0").x + qzMetrics.textPadding;
 }
+
+void qzSetTextMeasureFont(const wxFont& font) {
+    sampleFonts.text = font;
+}

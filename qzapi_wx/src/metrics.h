@@ -1,6 +1,8 @@
 // Control sizes measured once at start-up; the form builder lays out every form from them.
 #pragma once
 
+#include <wx/font.h>
+
 #include <string>
 
 struct qzMetricsRecord {
@@ -26,3 +28,6 @@ int LabelWidth(const std::string& text);
 int ToggleWidth(const std::string& label);
 int TextFieldWidth(int columns);
 int NumberFieldWidth(int columns);
+
+// The font TextFieldWidth measures with; every new text field makes it a copy of its own.
+void qzSetTextMeasureFont(const wxFont& font);

@@ -1,0 +1,19 @@
+// Records the creation calls of the controls take beside the position record.
+#pragma once
+
+#include "qzapi_wx/src/types.h"
+
+#include <string>
+
+class qzWindowWidget;
+
+// The options record ("extra"): help text shown when the mouse enters the widget.
+struct qzOptions {
+    const char* helpText = nullptr;
+};
+
+// Copies options->helpText (when given) into w's help text.
+void qzApplyOptions(qzWindowWidget* w, const qzOptions* options);
+
+// A new malloc'ed copy of s, released with qzFree.
+char* qzCopyString(const std::string& s);
