@@ -5,6 +5,7 @@
 #include "client/requests.h"
 #include "fuzz/common/fuzz_input.h"
 
+#include <memory>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,7 +21,8 @@ Connection* connection_with_reply(const uint8_t* bytes, size_t size, int& server
     shutdown(fds[1], SHUT_WR);
     server_fd = fds[1];
     auto* conn = new Connection;
-    conn->in.resize(65536);
+    conn->in = std::make_unique<unsigned char[]>(65536);
+    conn->in_size = 65536;
     conn->socket = fds[0];
     conn->state = 0;
     return conn;
