@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,4 +153,24 @@ TEST(ProbeServer, SaysWhyThereIsNoVersion) {
     ServerProbe p = ProbeServer(at(closing.port));
     EXPECT_EQ(p.failure, "No version reply");
     EXPECT_FALSE(ProbeAccepts(p));
+}
+
+// Servers that never complete a connection are waited for side by side, not one after another:
+// the earlier ones still have to fail before the live one after them is chosen.
+TEST_F(ServerChoicesTest, SilentServersBeforeALiveOneCostOneWaitTogether) {
+    FullBacklogPort a, b, c;
+    RavoduProcess live;
+    ASSERT_TRUE(live.start(""));
+    setenv("VORA_LICENSE_SERVER",
+           (at(a.port) + " " + at(b.port) + " " + at(c.port) + " " + at(live.port)).c_str(), 1);
+
+    auto start = std::chrono::steady_clock::now();
+    ServerChoices choices = PrepareServerChoices("voralic");
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(choices.chosen, 5);
+    ASSERT_EQ(choices.probes.size(), 5u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(choices.probes[i].failure, "Failed to open server (timed out)");
+    EXPECT_EQ(choices.probes[4].version_text, "1.22");
+    EXPECT_LT(took, 9.0); // one by one it would be three waits of 5 s
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +36,25 @@ bool read_all(int fd, unsigned char* p, size_t n) {
         n -= static_cast<size_t>(r);
     }
     return true;
+}
+
+// A non-blocking connect to the port; -1 when it did not complete within `wait_ms`.
+int connect_within(int port, int wait_ms) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+        return fd;
+    pollfd p{fd, POLLOUT, 0};
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (errno == EINPROGRESS && poll(&p, 1, wait_ms) == 1 &&
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+        return fd;
+    close(fd);
+    return -1;
 }
 
 void play(FakePeer* peer) {
@@ -108,5 +130,36 @@ RefusingPort::RefusingPort() {
 }
 
 RefusingPort::~RefusingPort() {
+    close(fd);
+}
+
+SilentPort::SilentPort() {
+    fd = bound_socket(&port);
+    listen(fd, 16);
+}
+
+SilentPort::~SilentPort() {
+    close(fd);
+}
+
+// Loopback drops new attempts once the queue of a listener that never accepts is full.
+FullBacklogPort::FullBacklogPort() {
+    fd = bound_socket(&port);
+    listen(fd, 0);
+    for (int i = 0; i < 16; ++i) {
+        int f = connect_within(port, 300);
+        if (f < 0)
+            return;
+        fillers.push_back(f);
+    }
+    for (int f : fillers)
+        close(f);
+    close(fd);
+    throw std::runtime_error("the accept queue does not fill");
+}
+
+FullBacklogPort::~FullBacklogPort() {
+    for (int f : fillers)
+        close(f);
     close(fd);
 }

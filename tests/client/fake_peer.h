@@ -43,3 +43,20 @@ struct RefusingPort {
     RefusingPort();
     ~RefusingPort();
 };
+
+// A port on 127.0.0.1 that accepts connections and never answers: listening, never accepting.
+struct SilentPort {
+    int fd = -1;
+    int port = 0;
+    SilentPort();
+    ~SilentPort();
+};
+
+// A port on 127.0.0.1 whose accept queue is full, so new connection attempts never complete.
+struct FullBacklogPort {
+    int fd = -1;
+    int port = 0;
+    std::vector<int> fillers;
+    FullBacklogPort();
+    ~FullBacklogPort();
+};

@@ -1,0 +1,173 @@
+// `cmake --install` into a private DESTDIR: the files land where the package and the desktop
+// look for them, and the installed programs run from there. Runs without a display (see
+// CMakeLists.txt), which is how --help and --version must work.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output; // standard output and standard error
+};
+
+RunResult run(const std::vector<std::string>& args, const std::string& destdir = "") {
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        if (!destdir.empty())
+            setenv("DESTDIR", destdir.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    RunResult r;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        r.output.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class InstalledTree : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string pattern = (fs::temp_directory_path() / "vora-install-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        destdir = pattern;
+        RunResult r = run({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", "/usr"}, destdir);
+        ASSERT_EQ(r.status, 0) << r.output;
+        usr = destdir + "/usr/";
+    }
+    static void TearDownTestSuite() { fs::remove_all(destdir); }
+    static inline std::string destdir;
+    static inline std::string usr;
+};
+
+enum class Kind { Program, File, Link };
+
+TEST_F(InstalledTree, EachFileIsInItsPlace) {
+    struct Case {
+        const char* path;
+        Kind kind;
+    };
+    std::vector<Case> cases = {
+        {"bin/voralic", Kind::Program},
+        {"bin/vora-pack", Kind::Program},
+        {"lib/vora-license-manager/RAVODU.EXE", Kind::Program},
+        {"share/man/man1/voralic.1.gz", Kind::File},
+        {"share/man/man1/RAVODU.EXE.1.gz", Kind::File},
+        {"share/man/man1/vora-pack.1.gz", Kind::File},
+        {"share/doc/vora-license-manager/examples/server_data", Kind::File},
+    };
+#ifdef VORA_WITH_PROGRAM
+    std::vector<Case> program = {
+        {"lib/vora-license-manager/vora-license-info", Kind::Program},
+        {"bin/vora-license-info", Kind::Link},
+        {"share/applications/vora-license-info.desktop", Kind::File},
+        {"share/icons/hicolor/scalable/apps/vora-license-info.svg", Kind::File},
+        {"share/icons/hicolor/16x16/apps/vora-license-info.png", Kind::File},
+        {"share/icons/hicolor/256x256/apps/vora-license-info.png", Kind::File},
+        {"share/man/man1/vora-license-info.1.gz", Kind::File},
+    };
+    cases.insert(cases.end(), program.begin(), program.end());
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::path p = usr + c.path;
+        switch (c.kind) {
+        case Kind::Program:
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+            EXPECT_EQ(access(p.c_str(), X_OK), 0);
+            break;
+        case Kind::File:
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+            break;
+        case Kind::Link:
+            EXPECT_TRUE(fs::is_symlink(p));
+            break;
+        }
+    }
+}
+
+#ifdef VORA_WITH_PROGRAM
+// The program runs the RAVODU.EXE beside its own, link-resolved, executable; the link must be
+// relative so the tree works wherever it is unpacked.
+TEST_F(InstalledTree, ProgramLinkLeadsBesideRavodu) {
+    fs::path link = usr + "bin/vora-license-info";
+    EXPECT_EQ(fs::read_symlink(link), "../lib/vora-license-manager/vora-license-info");
+    fs::path target = fs::canonical(link);
+    EXPECT_EQ(target, fs::canonical(usr + "lib/vora-license-manager/vora-license-info"));
+    EXPECT_TRUE(fs::exists(target.parent_path() / "RAVODU.EXE"));
+}
+
+TEST_F(InstalledTree, DesktopEntryIsValid) {
+    if (std::string(DESKTOP_FILE_VALIDATE).empty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps)";
+    RunResult r =
+        run({DESKTOP_FILE_VALIDATE, usr + "share/applications/vora-license-info.desktop"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+}
+#endif
+
+TEST_F(InstalledTree, ProgramsAnswerHelpAndVersionWithoutDisplay) {
+    ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "the test must run without a display";
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    std::vector<Case> cases = {
+        {"bin/voralic", "voralic"},
+        {"bin/vora-pack", "vora-pack"},
+        {"lib/vora-license-manager/RAVODU.EXE", "RAVODU.EXE"},
+#ifdef VORA_WITH_PROGRAM
+        {"bin/vora-license-info", "vora-license-info"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunResult version = run({usr + c.path, "--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.output, std::string(c.name) + " 78235 (12/06/2012)\n");
+        RunResult help = run({usr + c.path, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.output.starts_with("Usage: ")) << help.output;
+    }
+}
+
+// A roff mistake shows only when someone reads the page; man reports it as a warning.
+TEST_F(InstalledTree, ManPagesFormatWithoutWarnings) {
+    int pages = 0;
+    for (const auto& e : fs::directory_iterator(usr + "share/man/man1")) {
+        SCOPED_TRACE(e.path().string());
+        ++pages;
+        RunResult r = run({"sh", "-c", "man --warnings -l \"$1\" 2>&1 >/dev/null", "sh", e.path()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, "");
+    }
+    EXPECT_GE(pages, 3);
+}
+
+} // namespace
