@@ -32,17 +32,19 @@ void report(const ReplyKind& k, const char* fault, size_t cases) {
 
 TEST_F(Kinds, CleanRepliesAndCleanEndsAtEachMessage) {
     for (const ReplyKind& k : kinds) {
-        std::vector<Results> ends = boundary_results(k);
-        EXPECT_EQ(ends.back(), k.full) << k.name << ": " << show(ends.back());
-        for (const Results& r : ends)
-            EXPECT_TRUE(is_prefix(r, k.full) || k.judge_corrupt) << k.name << ": " << show(r);
+        Stream s = layout(k);
+        ASSERT_EQ(k.after.size(), s.starts.size()) << k.name;
+        for (size_t i = 0; i < s.starts.size(); ++i) {
+            Results r = run_case(k, {FaultType::Cut, s.starts[i]}).results;
+            EXPECT_EQ(r, k.after[i]) << k.name << " after " << i << " messages: " << show(r);
+        }
     }
 }
 
 TEST_F(Kinds, CutAtEveryByteKeepsTheWholeMessagesBefore) {
     for (const ReplyKind& k : kinds) {
         Stream s = layout(k);
-        std::vector<Results> ends = boundary_results(k);
+        const std::vector<Results>& ends = k.after;
         for (size_t pos = 0; pos <= s.bytes.size(); ++pos) {
             Fault f{FaultType::Cut, pos};
             Outcome o = run_case(k, f);
@@ -56,7 +58,7 @@ TEST_F(Kinds, CutAtEveryByteKeepsTheWholeMessagesBefore) {
 TEST_F(Kinds, ResetAtEveryByteGivesOnlyWhatCameBefore) {
     for (const ReplyKind& k : kinds) {
         Stream s = layout(k);
-        std::vector<Results> ends = boundary_results(k);
+        const std::vector<Results>& ends = k.after;
         for (size_t pos = 0; pos <= s.bytes.size(); ++pos) {
             Fault f{FaultType::Reset, pos};
             Outcome o = run_case(k, f);
@@ -75,12 +77,10 @@ TEST_F(Kinds, ResetAtEveryByteGivesOnlyWhatCameBefore) {
 TEST_F(Kinds, CorruptionAtEveryByteNeverLosesTheMessagesBefore) {
     for (const ReplyKind& k : kinds) {
         Stream s = layout(k);
-        std::vector<Results> ends = boundary_results(k);
+        const std::vector<Results>& ends = k.after;
         size_t cases = 0;
         for (size_t pos = 0; pos < s.bytes.size(); ++pos)
             for (int v = 0; v < kCorruptVariants; ++v) {
-                if (corrupted(s.bytes[pos], v) == s.bytes[pos])
-                    continue;
                 Fault f{FaultType::Corrupt, pos, v};
                 Outcome o = run_case(k, f);
                 ++cases;
@@ -111,7 +111,7 @@ TEST_F(Kinds, StallsEndWithinTheWaitsAndKeepWhatCameBefore) {
     std::vector<Case> cases;
     for (const ReplyKind& k : kinds) {
         Stream s = layout(k);
-        std::vector<Results> ends = boundary_results(k);
+        const std::vector<Results>& ends = k.after;
         size_t m = s.starts.size() >= 3 ? 1 : 0; // the second message when there is one
         size_t begin = s.starts[m], payload = (s.starts[m] + 4 + s.starts[m + 1]) / 2;
         for (size_t pos : {begin + 2, payload, begin}) {

@@ -48,7 +48,7 @@ unsigned char corrupted(unsigned char b, int variant) {
     case 1:
         return static_cast<unsigned char>(b + 1);
     default:
-        return 0;
+        return static_cast<unsigned char>(b - 1);
     }
 }
 
@@ -88,15 +88,7 @@ Stream layout(const ReplyKind& kind) {
 
 double wait_bound(const Stream& stream, size_t pos) {
     size_t into = pos - stream.starts[whole_messages_before(stream, pos)];
-    return into >= 1 && into <= 3 ? kPrefixRestWaitMs / 1000.0 : kPayloadWaitMs / 1000.0;
-}
-
-std::vector<Results> boundary_results(const ReplyKind& kind) {
-    Stream s = layout(kind);
-    std::vector<Results> out;
-    for (size_t start : s.starts)
-        out.push_back(run_case(kind, {FaultType::Cut, start}).results);
-    return out;
+    return into >= 1 && into <= 3 ? kPrefixWaitBound : kMessageWaitBound;
 }
 
 bool is_prefix(const Results& prefix, const Results& of) {

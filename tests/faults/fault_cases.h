@@ -17,12 +17,14 @@ enum class FaultType {
 struct Fault {
     FaultType type = FaultType::Cut;
     size_t pos = 0;
-    int variant = 0; // Corrupt: 0 inverts the byte, 1 adds one, 2 zeroes it
+    // Corrupt: 0 inverts the byte, 1 adds one, 2 takes one away. Each always changes it, even
+    // in the product digest, which depends on the request.
+    int variant = 0;
 };
 
 constexpr int kCorruptVariants = 3;
 
-// The changed byte; equal to `b` when the variant does not change it.
+// The changed byte.
 unsigned char corrupted(unsigned char b, int variant);
 
 const char* fault_name(FaultType t);
@@ -37,12 +39,13 @@ Outcome run_case(const ReplyKind& kind, const Fault& fault);
 // The stream of a kind as laid out for any request (only the product digest depends on it).
 Stream layout(const ReplyKind& kind);
 
+// The client's waits as the protocol fixes them, not as the code under test says.
+constexpr double kPrefixWaitBound = 3.0;
+constexpr double kMessageWaitBound = 10.0;
+
 // The longest the client may wait when the reply stops after `pos` bytes: the rest of a length
 // prefix is awaited 3.0 s, the first byte of a message and every part of a payload 10.0 s.
 double wait_bound(const Stream& stream, size_t pos);
-
-// What each clean end at a message boundary gives: [i] = after the first i messages.
-std::vector<Results> boundary_results(const ReplyKind& kind);
 
 bool is_prefix(const Results& prefix, const Results& of);
 

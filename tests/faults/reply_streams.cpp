@@ -262,6 +262,13 @@ std::vector<Bytes> version_messages() {
     return {m};
 }
 
+std::vector<Results> prefixes(const Results& full, const std::vector<size_t>& counts) {
+    std::vector<Results> out;
+    for (size_t n : counts)
+        out.emplace_back(full.begin(), full.begin() + static_cast<long>(n));
+    return out;
+}
+
 std::vector<ReplyKind> client_reply_kinds() {
     // end_job signs with the deployment's key; the peer does not check it.
     unsetenv("VORA_JOB_END_KEY_FILE");
@@ -270,45 +277,48 @@ std::vector<ReplyKind> client_reply_kinds() {
         return [make](const Bytes&) { return make(); };
     };
     return {
-        {"job records",
-         fixed(job_messages),
-         read_jobs,
-         {"205 alice 4312 ws-alice tessaly_cad [Mon Jan  5 09:07] 1 0 5 9 7 3 30184 0",
-          "205 bob 10077 ws-bob.example render [Tue Feb 17 14:30] 2 1 17 14 30 3 70539 0",
-          "205 caroline 65001 build-farm-node- tessaly_viewer_x [Sat Dec 31 23:59] 6 11 31 23 59 3 "
-          "455007 0"},
+        {"job records", fixed(job_messages), read_jobs,
+         prefixes({"205 alice 4312 ws-alice tessaly_cad [Mon Jan  5 09:07] 1 0 5 9 7 3 30184 0",
+                   "205 bob 10077 ws-bob.example render [Tue Feb 17 14:30] 2 1 17 14 30 3 70539 0",
+                   "205 caroline 65001 build-farm-node- tessaly_viewer_x [Sat Dec 31 23:59] 6 11 "
+                   "31 23 59 3 "
+                   "455007 0"},
+                  {0, 1, 2, 3, 3}),
          nullptr},
-        {"information lines",
-         fixed(info_messages),
-         read_info,
-         {"VORA license server on ws-01", "Started Mon Jan  5 09:00 (pid 812)",
-          "Vendors: 2\nUsers: 12"},
+        {"information lines", fixed(info_messages), read_info,
+         // The second line comes in two messages.
+         prefixes({"VORA license server on ws-01", "Started Mon Jan  5 09:00 (pid 812)",
+                   "Vendors: 2\nUsers: 12"},
+                  {0, 1, 1, 2, 3}),
          nullptr},
-        {"summary text",
-         fixed(summary_messages),
-         read_summary,
-         {"cad          10 licenses   4 in use\n",
-          "render        2 licenses   0 in use\nviewer       25 licenses  11 in use\n",
-          "total        37 licenses  15 in use\n"},
+        {"summary text", fixed(summary_messages), read_summary,
+         prefixes({"cad          10 licenses   4 in use\n",
+                   "render        2 licenses   0 in use\nviewer       25 licenses  11 in use\n",
+                   "total        37 licenses  15 in use\n"},
+                  {0, 1, 2, 3}),
          nullptr},
-        {"vendor lines",
-         fixed(vendor_messages),
-         read_vendors,
-         {"tessaly 'Northwind' (t.lic)",
-          "   cad                              31-dec-2026   CAD modeller",
-          "   render                           permanent   Renderer", "orbis 'Northwind' (o.lic)",
-          "   viewer                           1-jan-2027   (null)"},
+        {"vendor lines", fixed(vendor_messages), read_vendors,
+         prefixes({"tessaly 'Northwind' (t.lic)",
+                   "   cad                              31-dec-2026   CAD modeller",
+                   "   render                           permanent   Renderer",
+                   "orbis 'Northwind' (o.lic)",
+                   "   viewer                           1-jan-2027   (null)"},
+                  {0, 1, 2, 3, 4, 5, 5}),
          nullptr},
         {"product details",
          product_messages,
          read_product,
-         {"status 0", "Licenses: 10", "Version: 2025.1", "In use: 4"},
+         {{"status -1"}, {"status 0", "Licenses: 10", "Version: 2025.1", "In use: 4"}},
          judge_product},
-        {"end-job reply", fixed(end_job_messages), read_end_job, {"result 0"}, judge_end_job},
+        {"end-job reply",
+         fixed(end_job_messages),
+         read_end_job,
+         {{"result -4"}, {"result 0"}},
+         judge_end_job},
         {"version reply",
          fixed(version_messages),
          read_version,
-         {"result 1.22", "text 1.22 stand-in"},
+         {{"result -3.00", "text "}, {"result 1.22", "text 1.22 stand-in"}},
          judge_version},
     };
 }

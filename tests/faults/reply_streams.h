@@ -28,8 +28,9 @@ struct ReplyKind {
     std::function<std::vector<Bytes>(const Bytes& request)> messages;
     // Sends the request over `conn` and reads replies to their end.
     std::function<Results(Connection* conn)> read;
-    // What the clean reply reads as.
-    Results full;
+    // What a reply read as when it ends cleanly after [i] whole messages; the last is the
+    // whole reply.
+    std::vector<Results> after;
     // For a reply of one message: judges a corrupted reply (empty = fine). Without it, what the
     // messages before the corrupted one gave must come first.
     std::function<std::string(size_t pos, const Results& got)> judge_corrupt;
@@ -46,6 +47,9 @@ std::vector<Bytes> version_messages();
 // Job records, information lines, summary text, vendor lines, product details, end-job and
 // version replies, read with the client's own readers.
 std::vector<ReplyKind> client_reply_kinds();
+
+// The first counts[i] results of `full`, for each i.
+std::vector<Results> prefixes(const Results& full, const std::vector<size_t>& counts);
 
 // At most this many results are taken from a reader that never reports its end.
 constexpr size_t kMaxResults = 1000;
