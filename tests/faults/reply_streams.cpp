@@ -97,10 +97,9 @@ template <typename Reader> Results read_texts(Connection* c, size_t size, Reader
     return read_all(c, [&](std::string& one) {
         std::vector<char> t(size, 'X');
         int k = reader(c, t.data(), t.size());
-        if (k == 0 && std::memchr(t.data(), 0, t.size()) == nullptr)
-            one = "unterminated text";
-        else
-            one = t.data();
+        // The buffer is read only when the reader gave a text.
+        if (k == 0)
+            one = std::memchr(t.data(), 0, t.size()) ? t.data() : "unterminated text";
         return k;
     });
 }
