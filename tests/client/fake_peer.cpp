@@ -57,6 +57,37 @@ int connect_within(int port, int wait_ms) {
     return -1;
 }
 
+// Sleeps for the pause, or less when `until_closed` and the client closes first.
+void pause_step(int fd, const PeerStep& s) {
+    if (!s.until_closed) {
+        std::this_thread::sleep_for(s.pause);
+        return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + s.pause;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd p{fd, POLLIN, 0};
+        int r = poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r != 0) {
+            unsigned char b[256];
+            // The client sends nothing after its request: readable means it closed.
+            if (r < 0 || recv(fd, b, sizeof b, MSG_DONTWAIT) <= 0)
+                return;
+        }
+    }
+}
+
+void reset(int fd) {
+    linger l{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    close(fd);
+}
+
 void play(FakePeer* peer) {
     int fd = accept(peer->listen_fd, nullptr, nullptr);
     if (fd < 0)
@@ -71,7 +102,11 @@ void play(FakePeer* peer) {
     for (const PeerStep& s : peer->steps) {
         if (!s.bytes.empty())
             send(fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL);
-        std::this_thread::sleep_for(s.pause);
+        pause_step(fd, s);
+        if (s.reset) {
+            reset(fd);
+            return;
+        }
     }
     close(fd);
 }

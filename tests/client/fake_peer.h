@@ -1,5 +1,5 @@
 // A scripted server on 127.0.0.1 for one connection: it reads one framed request, then plays
-// its steps (bytes to send, pauses) and closes.
+// its steps (bytes to send, pauses) and closes (or resets).
 #pragma once
 
 #include "client/server_list.h"
@@ -13,6 +13,8 @@
 struct PeerStep {
     std::vector<unsigned char> bytes; // sent as they are
     std::chrono::milliseconds pause{0};
+    bool until_closed = false; // the pause ends early once the client has closed its side
+    bool reset = false;        // after this step the connection is reset, not closed
 };
 
 std::vector<unsigned char> framed(const std::vector<unsigned char>& payload);
