@@ -33,9 +33,10 @@ void PrintTo(Kind k, std::ostream* os) {
 }
 
 Bytes version_reply(const std::string& text, uint16_t code = kReplyVersion) {
-    Bytes p{static_cast<unsigned char>(code & 0xff), static_cast<unsigned char>(code >> 8)};
-    p.insert(p.end(), text.begin(), text.end());
-    p.push_back(0);
+    Bytes p(2 + text.size() + 1, 0); // the code, the text and its zero byte
+    p[0] = static_cast<unsigned char>(code & 0xff);
+    p[1] = static_cast<unsigned char>(code >> 8);
+    std::copy(text.begin(), text.end(), p.begin() + 2);
     return framed(p);
 }
 
