@@ -33,8 +33,10 @@ class RadioBoxes : public Controls {
         labels_.clear();
         items_.assign(count, qzRadioItem{});
         pair_ = logged();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             labels_.push_back("item " + std::to_string(i + 1));
+        // Only now that the labels stay where they are may the items point at them.
+        for (int i = 0; i < count; ++i) {
             items_[i].label = labels_[i].c_str();
             items_[i].callback = &pair_;
         }
