@@ -135,6 +135,8 @@ struct SimpleWidget {
     SimpleWidget* appended = nullptr;
     std::optional<std::string> appendedSeparator;
     std::shared_ptr<void> binding; // bindings (24, 25, 26)
+    // Bindings: called at realization to attach the binding's handler to its button.
+    void (*Attach)(SimpleWidget* binding) = nullptr;
 
     void (*SetText)(SimpleWidget* record, const char* text) = nullptr;
     std::optional<std::string> (*GetText)(SimpleWidget* record) = nullptr;
