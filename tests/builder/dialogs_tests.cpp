@@ -1,12 +1,5 @@
-#include "builder/form_builder.h"
-#include "qzapi_wx/src/form.h"
-#include "qzapi_wx/src/frame.h"
-#include "qzapi_wx/src/position.h"
-#include "qzapi_wx/src/qzwxbuttons.h"
-#include "qzapi_wx/src/widget.h"
-#include "qzapi_wx/src/wxapi.h"
+#include "tests/builder/realize_fixture.h"
 #include "tests/gui_harness/choosers.h"
-#include "tests/gui_harness/gui_harness.h"
 
 #include <wx/tglbtn.h>
 
@@ -64,49 +57,30 @@ TEST(SimpleTimers, TheCallComesOnce) {
     EXPECT_EQ(1, calls);
 }
 
-// A described form whose button and input get toolkit widgets made here.
-class Browse : public testing::Test {
+// A form with a text input and a button; each test binds them before or after realizing.
+class Browse : public RealizedForm {
   protected:
     void SetUp() override {
-        frame_ = qzCreateFrame(nullptr, "browse", 400, 200);
-        qzPosition fill{0, 0, 0, 0, QZ_FILL_PARENT, 100};
-        form_ = qzCreateForm(frame_, "form", &fill);
-        qzManage(frame_);
-        qzPumpEvents();
+        RealizedForm::SetUp();
         dir_ = qzTestHome() + "/browse";
         std::filesystem::create_directories(dir_ + "/start");
         file_ = dir_ + "/license.dat";
         std::fclose(std::fopen(file_.c_str(), "w"));
-        BeginSimpleWidgets(form_);
         input_ = SimpleTextInput("path", "File:", 30);
         button_ = SimpleButton("browse", nullptr, "Browse");
     }
-    void TearDown() override {
-        FreeSimpleWidgets();
-        frame_->window->Destroy();
-        qzPumpEvents();
-    }
-    void giveButtonItsWidget() {
-        qzPosition pos{10, 10, 100, 30, QZ_PIXEL, 0};
-        button_->native = qzCreateButton(form_, "Browse", &pos, nullptr, nullptr, nullptr);
-    }
-    void press() {
-        auto* toggle = static_cast<wxToggleButton*>(button_->native->window);
-        wxCommandEvent event(wxEVT_TOGGLEBUTTON, toggle->GetId());
-        event.SetEventObject(toggle);
-        event.SetInt(1);
-        toggle->GetEventHandler()->ProcessEvent(event);
-    }
+    void press() { send(button_->native->window, wxEVT_TOGGLEBUTTON, 1); }
     std::string inputText() { return input_->GetText(input_).value_or("(none)"); }
 
-    qzHandle frame_ = nullptr, form_ = nullptr;
     SimpleWidget *input_ = nullptr, *button_ = nullptr;
     std::string dir_, file_;
 };
 
 TEST_F(Browse, FileBrowseOpensInTheDirectoryOfTheFileInTheInput) {
-    giveButtonItsWidget();
+    realize();
+    const size_t records = SimpleState().widgets.size();
     SimpleBrowseFile(input_, button_, "License File", (dir_ + "/start").c_str(), nullptr, 0);
+    EXPECT_EQ(records, SimpleState().widgets.size()); // attached at once: nothing to realize
     input_->SetText(input_, file_.c_str());
     qzSeenChooser seen;
     wxTEST_DIALOG(press(), qzExpectFileChooser(&seen, file_));
@@ -119,7 +93,7 @@ TEST_F(Browse, FileBrowseOpensInTheDirectoryOfTheFileInTheInput) {
 }
 
 TEST_F(Browse, FileBrowseOfAWordOpensInTheStartDirectoryAndCancelKeepsTheInput) {
-    giveButtonItsWidget();
+    realize();
     SimpleBrowseFile(input_, button_, nullptr, (dir_ + "/start").c_str(), "Data (*.dat)|*.dat", 1);
     input_->SetText(input_, "license.dat");
     qzSeenChooser seen;
@@ -132,7 +106,7 @@ TEST_F(Browse, FileBrowseOfAWordOpensInTheStartDirectoryAndCancelKeepsTheInput) 
 }
 
 TEST_F(Browse, DirectoryBrowseOfAnEmptyInputStartsInTheBindingsDirectory) {
-    giveButtonItsWidget();
+    realize();
     SimpleBrowseDirectory(input_, button_, "Install Directory", ".");
     qzSeenChooser seen;
     wxTEST_DIALOG(press(), qzExpectDirChooser(&seen, dir_));
@@ -144,17 +118,22 @@ TEST_F(Browse, DirectoryBrowseOfAnEmptyInputStartsInTheBindingsDirectory) {
     EXPECT_EQ(dir_, inputText());
 }
 
-TEST_F(Browse, ABindingMadeBeforeTheButtonExistsWaitsOnTheStack) {
+TEST_F(Browse, BindingsMadeWhileDescribingAttachAtRealization) {
     SimpleBrowseDirectory(input_, button_, "Install Directory", dir_.c_str());
-    SimpleWidget* binding = SimpleNewestRecord();
-    ASSERT_EQ(SimpleKindBrowseDirectory, binding->kind);
-    ASSERT_NE(nullptr, binding->Attach);
-    binding->Attach(binding); // before the button is realized: nothing to attach to
-    giveButtonItsWidget();
-    binding->Attach(binding); // as realization does
+    ASSERT_EQ(SimpleKindBrowseDirectory, SimpleNewestRecord()->kind);
+    SimpleWidget* other = SimpleButton("other", nullptr, "File");
+    SimpleBrowseFile(input_, other, "License File", nullptr, nullptr, 1);
+    ASSERT_EQ(SimpleKindBrowseFile, SimpleNewestRecord()->kind);
+    realize();
     qzSeenChooser seen;
-    wxTEST_DIALOG(press(), qzExpectDirChooser(&seen, ""));
+    wxTEST_DIALOG(press(), qzExpectDirChooser(&seen, dir_ + "/start"));
     EXPECT_EQ(dir_, seen.directory);
+    EXPECT_EQ(dir_ + "/start", inputText());
+    // The live field's text is what the file browse starts from.
+    wxTEST_DIALOG(send(other->native->window, wxEVT_TOGGLEBUTTON, 1),
+                  qzExpectFileChooser(&seen, file_));
+    EXPECT_EQ(dir_ + "/start", seen.directory);
+    EXPECT_EQ(file_, inputText());
 }
 
 TEST_F(Browse, NothingIsBoundWithoutBothRecords) {
