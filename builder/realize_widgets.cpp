@@ -136,7 +136,9 @@ void realizeButton(SimpleWidget* w, qzHandle parent) {
 }
 
 void realizeTextInput(SimpleWidget* w, qzHandle parent) {
-    const int width = measure().TextFieldWidth(w->columns), height = measure().metrics->textHeight;
+    // The field's own font may measure differently once the first field exists; the field
+    // keeps the width its cell was laid out for.
+    const int width = w->fieldWidth, height = measure().metrics->textHeight;
     const wxPoint p = placeLabel(w, parent, height);
     qzPosition at = SimplePixelPosition(p.x, p.y, width, height);
     const qzCallbackPair entered = pairFor(textEntered, w);

@@ -5,6 +5,7 @@
 #include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/position.h"
+#include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/widget.h"
 #include "qzapi_wx/src/wxapi.h"
 #include "tests/gui_harness/gui_harness.h"
@@ -38,6 +39,16 @@ class RealizedForm : public testing::Test {
         int x = 0, y = 0, w = 0, h2 = 0;
         qzGetGeometry(h, &x, &y, &w, &h2);
         return {x, y, w, h2};
+    }
+    // The pixel rectangle the builder handed the toolkit for h; the toolkit may still adjust
+    // a control inside it (check boxes, text fields).
+    static wxRect placedRect(qzHandle h) {
+        auto* sizer = dynamic_cast<qzwxSizer*>(h->window->GetParent()->GetSizer());
+        if (sizer != nullptr)
+            for (const qzwxPositionInfo& info : sizer->placements)
+                if (info.window == h->window && info.mode == 2)
+                    return {info.x, info.y, info.width, info.height};
+        return {};
     }
     // The command event a user's action on window gives.
     static void send(wxWindow* window, wxEventType type, int value = 0) {

@@ -1,7 +1,7 @@
 #include "qzapi_wx/src/notebook.h"
 #include "qzapi_wx/src/qzpulldown.h"
-#include "qzapi_wx/src/qzwxbuttons.h"
 #include "qzapi_wx/src/qzwindows.h"
+#include "qzapi_wx/src/qzwxbuttons.h"
 #include "qzapi_wx/src/qzwxlist.h"
 #include "tests/builder/realize_fixture.h"
 

@@ -39,6 +39,46 @@ TEST_F(RealizedForm, ButtonsSitWhereTheirLabelSays) {
     EXPECT_EQ(b[1]->y0 + (bh - m().labelHeight) / 2, rectOf(b[1]->labelNative).y);
 }
 
+TEST_F(RealizedForm, EveryKindSitsAtItsRectangle) {
+    const SimpleMeasuring& ms = SimpleState().measuring;
+    BeginSimpleTable("t", 2);
+    SimpleWidget* first = SimpleTextInput("first", nullptr, 20);
+    SimpleWidget* text = SimpleTextInput("text", "Name  ", 20);
+    SimpleWidget* menu = SimpleOptionMenuV("menu", "Server\n  ", "localhost", "[]Specify a Server",
+                                           static_cast<const char*>(nullptr));
+    SimpleWidget* toggle = SimpleToggle("toggle", " ", "[off|on] Restart");
+    SimpleWidget* list = SimpleScrolledList("list", "Jobs\n ", 30, 5, nullptr, 0);
+    SimpleWidget* radio = SimpleRadioBoxV("radio", "Mode\n  ", 2, "a", "bb", "ccc",
+                                          static_cast<const char*>(nullptr));
+    EndSimpleTable();
+    // Measured as the layout did: the first text field may change the measuring font, and
+    // the second must still fit its cell.
+    const int textWidth = ms.TextFieldWidth(20);
+    realize();
+    const int lh = m().labelHeight, ga = m().gap2Y;
+    struct Case {
+        SimpleWidget* w;
+        wxRect widget;
+    } cases[] = {
+        {text,
+         {text->x0 + ms.LabelWidth("Name") + m().gap2X + 20, text->y0, textWidth, m().textHeight}},
+        {first, {first->x0, first->y0, textWidth, m().textHeight}},
+        {menu, {menu->x0 + 20, menu->y0 + lh + ga, menu->menuWidth, m().choiceHeight}},
+        {toggle, {toggle->x0 + 10, toggle->y0, ms.ToggleWidth("Restart"), m().toggleHeight}},
+        {list, {list->x0 + 10, list->y0 + lh + ga, list->width() - 10, list->height() - lh - ga}},
+        {radio, {radio->x0 + 20, radio->y0 + lh, radio->areaWidth, radio->areaHeight}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w->name);
+        ASSERT_NE(nullptr, c.w->native);
+        EXPECT_EQ(c.widget, placedRect(c.w->native));
+        if (c.w->labelNative != nullptr) {
+            EXPECT_EQ(c.w->x0, rectOf(c.w->labelNative).x);
+        }
+    }
+    EXPECT_EQ(nullptr, toggle->labelNative);
+}
+
 TEST_F(RealizedForm, ContainersAndLabelsTakeTheirComputedRectangles) {
     SimpleWidget* table = BeginSimpleTable("outer", 2);
     SimpleWidget* label = SimpleLabel("l", "License Information");
