@@ -11,8 +11,7 @@ namespace {
 enum : int { kVendorPage = 2 };
 
 // Replaces the list with the product's details; false when the server has none to show.
-bool showProductDetails(SimpleWidget* list, const std::string& vendor,
-                        const std::string& product) {
+bool showProductDetails(SimpleWidget* list, const std::string& vendor, const std::string& product) {
     wxBusyCursor busy;
     Connection* conn = OpenSelectedServer(nullptr);
     if (!conn)

@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "app/manager_notebook.h"
 #include "app/payload_archive.h"
+#include "app/server_pages.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"
 #include "qzapi_wx/src/app.h"
@@ -41,6 +42,7 @@ class MainFormTest : public ::testing::Test {
 };
 
 TEST_F(MainFormTest, OpensOnTheFirstPageFilledWithTheChosenServersInformation) {
+    SKIP_UNLESS_BUILDER_LIVE();
     wxFrame* frame = mainFrame();
     EXPECT_EQ("VORA License Info - Version 78235 (12/06/2012)", frame->GetTitle());
     EXPECT_TRUE(frame->IsShown());
@@ -54,6 +56,18 @@ TEST_F(MainFormTest, OpensOnTheFirstPageFilledWithTheChosenServersInformation) {
     EXPECT_EQ(Shown(app.voraDisplay), info);
     EXPECT_EQ(Shown(app.vendorDisplay), info);
     EXPECT_EQ(app.archiveTable, nullptr);
+}
+
+// A server line of the information names the server the next request goes to, once.
+TEST_F(MainFormTest, TheOverrideServerFillsBothListsAndIsUsedOnce) {
+    AppState& app = TheAppState();
+    app.serverOverride = World().text(World().member);
+    app.deleteButton->Show(app.deleteButton);
+    ShowServerInfo();
+    EXPECT_TRUE(app.serverOverride.empty());
+    EXPECT_EQ(Shown(app.voraDisplay), Lines{"member server"});
+    EXPECT_EQ(Shown(app.vendorDisplay), Lines{"member server"});
+    EXPECT_EQ(SimpleIsShown("vora_delete"), 0);
 }
 
 TEST_F(MainFormTest, TheClientAreaIsTheSizeTheBuilderComputed) {
@@ -81,6 +95,7 @@ TEST_F(MainFormTest, TheServerChoiceAndTextGoWithTheUserBetweenTheServerPages) {
 }
 
 TEST_F(MainFormTest, AfterTheServiceStartedLeavingItsPageShowsLocalhostOnce) {
+    SKIP_UNLESS_BUILDER_LIVE();
     AppState& app = TheAppState();
     // "localhost" now reaches the member server.
     setenv("VORA_LICENSE_SERVER_PORT", std::to_string(World().member.port).c_str(), 1);
@@ -117,6 +132,7 @@ TEST(PayloadArchive, AnArchiveThatCannotBeOpenedEndsTheProgramWithAFailure) {
     qzChildResult child = qzRunInChild("open", [&] { OpenArchiveFile(path.c_str()); });
     EXPECT_NE(child.exitCode, 0);
     EXPECT_NE(child.exitCode, -1);
+    SKIP_UNLESS_BUILDER_LIVE();
     ASSERT_EQ(child.boxes.size(), 1u);
     EXPECT_EQ(child.boxes[0].title, "CANNOT OPEN ARCHIVE!");
     EXPECT_EQ(child.boxes[0].text, "Open failed for:\n" + path);

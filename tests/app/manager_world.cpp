@@ -111,3 +111,41 @@ void ClickItem(SimpleWidget* list, int n) {
     click.SetInt(n - 1);
     box->GetEventHandler()->ProcessEvent(click);
 }
+
+#include <wx/choice.h>
+
+namespace {
+wxChoice* findChoice(wxWindow* w) {
+    if (auto* c = dynamic_cast<wxChoice*>(w))
+        return c;
+    for (wxWindow* child : w->GetChildren())
+        if (wxChoice* c = findChoice(child))
+            return c;
+    return nullptr;
+}
+} // namespace
+
+void ChooseItem(SimpleWidget* menu, int n) {
+    wxChoice* choice = findChoice(menu->native->window);
+    ASSERT_NE(choice, nullptr);
+    choice->SetSelection(n - 1);
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(n - 1);
+    choice->GetEventHandler()->ProcessEvent(chosen);
+}
+
+#include "builder/form_builder.h"
+
+bool BuilderValuesAndBoxesLive() {
+    static const bool live = [] {
+        if (!SimpleGetValue("vora_server_list"))
+            return false;
+        const size_t before = qzTestBoxes().size();
+        SimpleMessage("PROBE", "is a box shown", nullptr);
+        const bool shown = qzTestBoxes().size() > before;
+        qzClearTestBoxes();
+        return shown;
+    }();
+    return live;
+}

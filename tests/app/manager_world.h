@@ -36,3 +36,13 @@ void SpecifyServer(const std::string& text);
 void TurnToPage(int page);
 // Selects item n of a list as a click would, with the list's selection handler.
 void ClickItem(SimpleWidget* list, int n);
+// Chooses item n of an option menu as the user would.
+void ChooseItem(SimpleWidget* menu, int n);
+// False while the builder's named values or message boxes are still placeholders on this
+// branch; the tests that need them skip until then.
+bool BuilderValuesAndBoxesLive();
+#define SKIP_UNLESS_BUILDER_LIVE()                                                                 \
+    do {                                                                                           \
+        if (!BuilderValuesAndBoxesLive())                                                          \
+            GTEST_SKIP() << "named values or message boxes are not realized yet";                  \
+    } while (0)

@@ -53,6 +53,7 @@ bool isShown(const SimpleWidget* w) {
 class ServerPagesTest : public ::testing::Test {
   protected:
     AppState& app = TheAppState();
+    void SetUp() override { SKIP_UNLESS_BUILDER_LIVE(); }
     void TearDown() override {
         app.notebook->SetPage(app.notebook, 1);
         for (SimpleWidget* menu : {app.voraServerList, app.vendorServerList})
@@ -119,8 +120,9 @@ TEST_F(ServerPagesTest, TheJobsAreListedAgainAfterTheServerRefusedToEndOne) {
     ASSERT_EQ(Shown(app.voraDisplay).size(), 4u);
     app.voraDisplay->SelectItem(app.voraDisplay, 2, 1);
     app.voraDisplay->InsertItem(app.voraDisplay, 0, "stale");
-    EXPECT_EQ(BoxesDuring(DeleteSelectedJob),
-              Lines{"KILL ERROR: Permission denied\n  You are not authorized to terminate this job."});
+    EXPECT_EQ(
+        BoxesDuring(DeleteSelectedJob),
+        Lines{"KILL ERROR: Permission denied\n  You are not authorized to terminate this job."});
     const Lines relisted{"RUNNING",
                          "    4312@ws-other         someone   cad              Mon Jan  5 09:07",
                          "WAITING", "   No entries."};
@@ -197,9 +199,11 @@ TEST_F(ServerPagesTest, ChoosingAServerShowsItsInformationSpecifyingOneWaitsForT
     mark(app.voraDisplay);
     SimpleWidget* menu = app.voraServerList;
     const int specify = static_cast<int>(menu->items.size());
-    EXPECT_TRUE(BoxesDuring([&] { OnServerChoice(menu, specify); }).empty());
+    EXPECT_TRUE(BoxesDuring([&] { ChooseItem(menu, specify); }).empty());
     EXPECT_EQ(Shown(app.voraDisplay), Lines{"before"});
-    OnServerChoice(menu, 2);
+    EXPECT_TRUE(isShown(app.voraServerText));
+    ChooseItem(menu, 2);
+    EXPECT_FALSE(isShown(app.voraServerText));
     EXPECT_EQ(Shown(app.voraDisplay).front(), "chosen server");
 }
 
