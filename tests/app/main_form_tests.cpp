@@ -52,7 +52,7 @@ TEST_F(MainFormTest, OpensOnTheFirstPageFilledWithTheChosenServersInformation) {
     // "localhost" answers nobody; the server named in the environment is item 2.
     EXPECT_EQ(app.voraServerList->GetSelection(app.voraServerList), 2);
     EXPECT_EQ(app.vendorServerList->GetSelection(app.vendorServerList), 2);
-    const Lines info{"chosen server", "  SERVER 2: " + World().text(World().member)};
+    const Lines info{"chosen server", "SERVER 2: " + World().text(World().member)};
     EXPECT_EQ(Shown(app.voraDisplay), info);
     EXPECT_EQ(Shown(app.vendorDisplay), info);
     EXPECT_EQ(app.archiveTable, nullptr);

@@ -11,7 +11,7 @@ namespace {
 std::string serverData(const ManagerWorld& w) {
     return "HOST: 127.0.0.1\n"
            "INFO: chosen server\n"
-           "INFO:   SERVER 2: " +
+           "INFO: SERVER 2: " +
            w.text(w.member) +
            "\n"
            "SUMMARY: Product  Licenses\n"
@@ -102,8 +102,17 @@ void TurnToPage(int page) {
     ASSERT_TRUE(qzWaitFor([&] { return nb->GetPage(nb) == page; }));
 }
 
+wxListBox* findListBox(wxWindow* w) {
+    if (auto* b = dynamic_cast<wxListBox*>(w))
+        return b;
+    for (wxWindow* child : w->GetChildren())
+        if (wxListBox* b = findListBox(child))
+            return b;
+    return nullptr;
+}
+
 void ClickItem(SimpleWidget* list, int n) {
-    auto* box = dynamic_cast<wxListBox*>(list->native->window);
+    wxListBox* box = findListBox(list->native->window);
     ASSERT_NE(box, nullptr);
     box->SetSelection(n - 1);
     wxCommandEvent click(wxEVT_LISTBOX, box->GetId());

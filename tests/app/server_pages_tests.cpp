@@ -34,11 +34,12 @@ Bytes vendorMessage(const std::string& vendor, const std::string& customer) {
     return m;
 }
 
-Bytes productMessage(const std::string& product) {
+Bytes productMessage(const std::string& product, const std::string& expire,
+                     const std::string& description) {
     Bytes m = code(237);
     addItem(m, "PRODUCT=" + product);
-    addItem(m, "EXPIRE=permanent");
-    addItem(m, "DESCRIPTION=d");
+    addItem(m, "EXPIRE=" + expire);
+    addItem(m, "DESCRIPTION=" + description);
     return m;
 }
 
@@ -162,19 +163,19 @@ TEST_F(ServerPagesTest, AVendorNameLongerThan31CharactersStillFindsItsProducts) 
 
 TEST_F(ServerPagesTest, AProductBeforeAnyVendorHasNoKeyAndALongLineIsCut) {
     app.notebook->SetPage(app.notebook, 2);
-    const std::string customer(700, 'C');
-    FakePeer peer({{framed(productMessage("orphan"))},
-                   {framed(vendorMessage("wide", customer))},
-                   {framed(code(207))}});
+    // A full 512-byte message whose line, padded, comes to 512 characters.
+    const Bytes orphan = productMessage("p", std::string(23, 'e'), std::string(450, 'D'));
+    ASSERT_EQ(orphan.size(), 512u);
+    FakePeer peer({{framed(orphan)}, {framed(vendorMessage("wide", "Cust"))}, {framed(code(207))}});
     SpecifyServer(peerText(peer));
     EXPECT_TRUE(BoxesDuring(ShowVendorSummary).empty());
     peer.join();
     SimpleWidget* list = app.vendorDisplay;
     ASSERT_EQ(list->items.size(), 2u);
     EXPECT_FALSE(list->items[0].value);
-    EXPECT_TRUE(list->items[0].label.starts_with("   orphan"));
-    EXPECT_EQ(list->items[1].label.size(), 511u);
-    EXPECT_TRUE(list->items[1].label.starts_with("wide 'CCC"));
+    EXPECT_TRUE(list->items[0].label.starts_with("   p   "));
+    EXPECT_EQ(list->items[0].label.size(), 511u);
+    EXPECT_EQ(list->items[1].label, "wide 'Cust' (f.lic)");
 
     // The orphan is only looked at as a server line: nothing is requested.
     const Lines before = Shown(list);
@@ -185,7 +186,7 @@ TEST_F(ServerPagesTest, AProductBeforeAnyVendorHasNoKeyAndALongLineIsCut) {
 TEST_F(ServerPagesTest, AMemberLineShowsThatServerAndTheMenusKeepTheirChoice) {
     ShowServerInfo();
     ASSERT_EQ(Shown(app.voraDisplay).size(), 2u);
-    ClickItem(app.voraDisplay, 2); // "  SERVER 2: port@127.0.0.1"
+    ClickItem(app.voraDisplay, 2); // "SERVER 2: port@127.0.0.1"
     EXPECT_EQ(Shown(app.voraDisplay), Lines{"member server"});
     EXPECT_EQ(Shown(app.vendorDisplay), Lines{"member server"});
     EXPECT_EQ(app.voraServerList->GetSelection(app.voraServerList), 2);
