@@ -199,35 +199,51 @@ bool E2eProgram::clickShown(const std::string& name) {
 }
 
 bool E2eProgram::clickTab(const std::string& notebook, const std::string& label) {
-    if (!waitShown(notebook))
+    std::optional<Json> at;
+    waitFor([&](const Json&) {
+        if (auto nb = shown(notebook))
+            for (const Json& tab : (*nb)["tabs"])
+                if (tab.value("label", "") == label && tab["at"].is_array())
+                    at = tab["at"];
+        return at.has_value();
+    });
+    if (!at)
         return false;
-    for (const Json& tab : (*shown(notebook))["tabs"])
-        if (tab.value("label", "") == label && tab["at"].is_array()) {
-            clickAt(tab["at"][0].get<int>(), tab["at"][1].get<int>());
-            return true;
-        }
-    return false;
+    clickAt((*at)[0].get<int>(), (*at)[1].get<int>());
+    return true;
+}
+
+bool E2eProgram::clickButton(const std::string& label) {
+    std::optional<Json> button;
+    waitFor([&](const Json& ws) {
+        button = findWindow(ws, [&](const Json& e) {
+            return e.value("shown", false) && e.value("label", "") == label &&
+                   e.value("class", "").find("Button") != std::string::npos;
+        });
+        return button.has_value();
+    });
+    if (!button)
+        return false;
+    click(*button);
+    return true;
 }
 
 bool E2eProgram::clickListRow(const std::string& name, int n) {
-    // The list's own window is the wx listBox inside the named proxy; rows are even.
-    const Json ws = windows();
-    std::optional<Json> box;
-    bool inside = false;
-    for (const Json& e : ws) {
-        if (e.value("name", "") == name + "_form" || e.value("name", "") == name)
-            inside = true;
-        if (inside && e.value("class", "") == "wxListBox" && e.value("shown", false)) {
-            box = e;
-            break;
-        }
-    }
-    if (!box || n < 1 || n > static_cast<int>(e2eItems(*box).size()))
+    // Rows as the program found them by hit-testing; a row must be in view to be clicked.
+    std::optional<int> y;
+    int x = 0;
+    waitFor([&](const Json&) {
+        if (auto list = shown(name))
+            for (const Json& row : (*list)["rows"])
+                if (row[0].get<int>() == n) {
+                    y = row[1].get<int>() + 3;
+                    x = (*list)["screen"][0].get<int>() + 20;
+                }
+        return y.has_value();
+    });
+    if (!y)
         return false;
-    const Json& r = (*box)["screen"];
-    const int rows = static_cast<int>(e2eItems(*box).size());
-    const int rowHeight = std::min(r[3].get<int>() / std::max(rows, 1), 30);
-    clickAt(r[0].get<int>() + 20, r[1].get<int>() + rowHeight * (n - 1) + rowHeight / 2 + 2);
+    clickAt(x, *y);
     return true;
 }
 

@@ -38,6 +38,8 @@ struct E2eProgram {
     bool clickShown(const std::string& name);
     // Clicks the tab with this label of the notebook `notebook`.
     bool clickTab(const std::string& notebook, const std::string& label);
+    // Clicks the shown button with this text.
+    bool clickButton(const std::string& label);
     // Clicks row n (1-based) of the shown list `name`.
     bool clickListRow(const std::string& name, int n);
     void type(const std::string& text) const;

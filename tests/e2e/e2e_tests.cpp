@@ -55,4 +55,57 @@ TEST_F(Program, OpensOnTheFirstPage) {
     app_.screenshot("start");
 }
 
+// The row of the first item containing part, or 0.
+int rowOf(const std::vector<std::string>& items, const std::string& part) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].find(part) != std::string::npos)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+TEST_F(Program, ListsTheLicensesInUseAndEndsAJob) {
+    ASSERT_TRUE(app_.clickButton("Licenses In Use"));
+    ASSERT_TRUE(
+        app_.waitFor([&](const Json&) { return contains(itemsOf("vora_display_list"), "alice"); }));
+    std::vector<std::string> jobs = itemsOf("vora_display_list");
+    EXPECT_EQ("RUNNING", jobs.front());
+    EXPECT_TRUE(contains(jobs, "WAITING"));
+    EXPECT_TRUE(contains(jobs, "erin"));
+    ASSERT_TRUE(app_.waitFor([&](const Json& ws) {
+        return ws.dump().find("\"Delete Item\"") != std::string::npos;
+    })) << "the delete button shows with the jobs";
+    app_.screenshot("licenses-in-use");
+
+    const int bob = rowOf(jobs, "bob");
+    ASSERT_GT(bob, 0);
+    ASSERT_TRUE(app_.clickListRow("vora_display_list", bob));
+    ASSERT_TRUE(app_.clickButton("Delete Item"));
+    EXPECT_TRUE(app_.waitFor([&](const Json&) {
+        const auto now = itemsOf("vora_display_list");
+        return contains(now, "alice") && !contains(now, "bob");
+    })) << "the list is shown again without the ended job";
+}
+
+TEST_F(Program, ShowsAVendorsProductAndGoesBack) {
+    ASSERT_TRUE(app_.clickTab("lic_notebook", "Vendor Licences"));
+    ASSERT_TRUE(app_.clickButton("Vendor License Summary"));
+    ASSERT_TRUE(app_.waitFor(
+        [&](const Json&) { return contains(itemsOf("vendor_display_list"), "tessaly_cad"); }));
+    app_.screenshot("vendor-licences");
+    const int cad = rowOf(itemsOf("vendor_display_list"), "tessaly_cad");
+    ASSERT_TRUE(app_.clickListRow("vendor_display_list", cad));
+    ASSERT_TRUE(app_.waitFor(
+        [&](const Json&) { return contains(itemsOf("vendor_display_list"), "Borrowing"); }));
+    const std::vector<std::string> details = itemsOf("vendor_display_list");
+    EXPECT_TRUE(contains(details, "Version: 2025.1"));
+    const int back = rowOf(details, "<-- BACK");
+    ASSERT_GT(back, 0);
+    app_.screenshot("product-details");
+    ASSERT_TRUE(app_.clickListRow("vendor_display_list", back));
+    EXPECT_TRUE(app_.waitFor([&](const Json&) {
+        const auto now = itemsOf("vendor_display_list");
+        return contains(now, "tessaly_cad") && !contains(now, "Borrowing");
+    }));
+}
+
 } // namespace
