@@ -1,6 +1,7 @@
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_x11.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,9 +45,15 @@ void nap() {
 
 std::vector<char*> environmentWith(const std::vector<std::string>& extra,
                                    std::vector<std::string>& keep) {
+    // A setting given here replaces the inherited one: getenv finds the first.
     keep.clear();
-    for (char** e = environ; *e != nullptr; ++e)
-        keep.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(extra.begin(), extra.end(),
+                         [&](const std::string& x) { return x.starts_with(name); }))
+            keep.push_back(entry);
+    }
     keep.insert(keep.end(), extra.begin(), extra.end());
     std::vector<char*> env;
     for (auto& s : keep)

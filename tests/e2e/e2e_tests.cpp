@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +107,59 @@ TEST_F(Program, ShowsAVendorsProductAndGoesBack) {
         const auto now = itemsOf("vendor_display_list");
         return contains(now, "tessaly_cad") && !contains(now, "Borrowing");
     }));
+}
+
+// The installer, as a user who downloaded it runs it: the desktop's folder opener is a stand-in
+// that notes what it was asked to open.
+class Installer : public testing::Test {
+  protected:
+    void SetUp() override {
+        work_ = std::filesystem::path(make_temp_dir());
+        std::filesystem::create_directories(work_ / "bin");
+        std::ofstream opener(work_ / "bin" / "xdg-open");
+        opener << "#!/bin/sh\necho \"$1\" >> " << (work_ / "opened").string() << "\n";
+        opener.close();
+        std::filesystem::permissions(work_ / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        ASSERT_TRUE(app_.start(VORA_INSTALLER, {"PATH=" + (work_ / "bin").string() + ":" +
+                                                (path != nullptr ? path : "/usr/bin:/bin")}));
+    }
+    void TearDown() override {
+        EXPECT_EQ(0, app_.stop());
+        std::filesystem::remove_all(work_);
+    }
+    std::filesystem::path work_;
+    E2eProgram app_;
+};
+
+TEST_F(Installer, ExtractsItsFilesIntoADirectory) {
+    ASSERT_TRUE(app_.waitShown("archive_display_list"));
+    const std::vector<std::string> items = e2eItems(*app_.shown("archive_display_list"));
+    EXPECT_TRUE(contains(items, "RAVODU.EXE"));
+    EXPECT_TRUE(contains(items, "  YES"));
+    app_.screenshot("installer");
+    const std::filesystem::path target = work_ / "extracted";
+    std::filesystem::create_directories(target);
+    ASSERT_TRUE(app_.clickShown("archive_extract_dir"));
+    app_.type(target.string());
+    ASSERT_TRUE(app_.waitFor([&](const Json&) {
+        auto field = app_.shown("archive_extract_dir");
+        return field && field->value("text", "") == target.string();
+    }));
+    ASSERT_TRUE(app_.clickButton("Extract"));
+    const auto text = app_.waitBox("RAVODU ARCHIVE EXTRACTION SUCCESSFUL");
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ("There were no errors reported during extraction", *text);
+    ASSERT_TRUE(app_.answerBox("RAVODU ARCHIVE EXTRACTION SUCCESSFUL"));
+    for (const char* file : {"RAVODU.EXE", "vora-license-info", "server_data"})
+        EXPECT_TRUE(std::filesystem::exists(target / file)) << file;
+    EXPECT_TRUE((std::filesystem::status(target / "RAVODU.EXE").permissions() &
+                 std::filesystem::perms::owner_exec) != std::filesystem::perms::none);
+    EXPECT_TRUE(app_.waitFor([&](const Json&) {
+        std::ifstream opened(work_ / "opened");
+        std::string line;
+        return std::getline(opened, line) && !line.empty();
+    })) << "the folder is opened for the user";
 }
 
 } // namespace
