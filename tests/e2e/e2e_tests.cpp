@@ -4,6 +4,9 @@
 #include "tests/ravodu/ravodu_process.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -137,6 +140,7 @@ TEST_F(Installer, ExtractsItsFilesIntoADirectory) {
     const std::vector<std::string> items = e2eItems(*app_.shown("archive_display_list"));
     EXPECT_TRUE(contains(items, "RAVODU.EXE"));
     EXPECT_TRUE(contains(items, "  YES"));
+    EXPECT_FALSE(app_.shown("lic_notebook")) << "the installer role has no notebook";
     app_.screenshot("installer");
     const std::filesystem::path target = work_ / "extracted";
     std::filesystem::create_directories(target);
@@ -160,6 +164,78 @@ TEST_F(Installer, ExtractsItsFilesIntoADirectory) {
         std::string line;
         return std::getline(opened, line) && !line.empty();
     })) << "the folder is opened for the user";
+}
+
+int freeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The program run from an installation directory of its own, beside RAVODU.EXE and a license
+// file, as the package installs it; the service is the private systemd instance's.
+class Installed : public testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        dir_ = fs::path(make_temp_dir());
+        fs::copy_file(VORA_PROGRAM, dir_ / "vora-license-info");
+        fs::copy_file(VORA_RAVODU, dir_ / "RAVODU.EXE");
+        std::string data = demoData();
+        const std::string port = "PORT: 31010";
+        data.replace(data.find(port), port.size(), "PORT: " + std::to_string(freeLoopbackPort()));
+        std::ofstream(dir_ / "server_data") << data;
+        ASSERT_TRUE(
+            app_.start((dir_ / "vora-license-info").string(),
+                       {"VORA_LICENSE_SERVER=" + std::to_string(server_.port()) + "@localhost"}));
+    }
+    void TearDown() override {
+        EXPECT_EQ(0, app_.stop());
+        std::filesystem::remove_all(dir_);
+    }
+    // Presses a button and answers the box it brings; the box's text.
+    std::string pressAndAnswer(const std::string& button, const std::string& caption) {
+        EXPECT_TRUE(app_.clickButton(button)) << button;
+        const auto text = app_.waitBox(caption, 30000);
+        EXPECT_TRUE(text.has_value()) << button << ": no box " << caption;
+        EXPECT_TRUE(app_.answerBox(caption));
+        return text.value_or("");
+    }
+    bool statusShows(const std::string& part) {
+        return app_.waitFor(
+            [&](const Json&) {
+                auto l = app_.shown("service_display_list");
+                return l && contains(e2eItems(*l), part);
+            },
+            20000);
+    }
+    struct NoServer {
+        int port() const { return 1; }
+    } server_;
+    std::filesystem::path dir_;
+    E2eProgram app_;
+};
+
+TEST_F(Installed, ServicePageInstallsStartsStopsAndUninstalls) {
+    app_.answerBox("NO SERVERS FOUND");
+    ASSERT_TRUE(app_.clickTab("lic_notebook", "RAVODU Service for Windows"));
+    ASSERT_TRUE(statusShows("NOT FOUND--"));
+    EXPECT_EQ("Service Successfully Installed.", pressAndAnswer("Install", "SUCCESS"));
+    ASSERT_TRUE(statusShows("STOPPED"));
+    EXPECT_TRUE(statusShows((dir_ / "RAVODU.EXE").string().substr(dir_.string().size() + 1)));
+    EXPECT_EQ("Service Successfully Started.", pressAndAnswer("Start", "SUCCESS"));
+    ASSERT_TRUE(statusShows("RUNNING"));
+    app_.screenshot("service");
+    EXPECT_EQ("Service Has Been Stopped.", pressAndAnswer("Stop", "SUCCESS"));
+    ASSERT_TRUE(statusShows("STOPPED"));
+    EXPECT_EQ("Service Successfully Uninstalled.", pressAndAnswer("Uninstall", "SUCCESS"));
+    EXPECT_TRUE(statusShows("NOT FOUND--"));
 }
 
 } // namespace
