@@ -1,6 +1,7 @@
 // Item operations of scrolled lists on the record's items and marks.
 #include "builder/label_arg.h"
 #include "builder/widget_ops.h"
+#include "qzapi_wx/src/qzwxlist.h"
 
 #include <algorithm>
 
@@ -24,6 +25,10 @@ void selectItem(SimpleWidget* w, int n, int on) {
     if (single)
         for (SimpleItem& item : w->items)
             item.selected = 0;
+    if (w->native != nullptr && on)
+        qzListSelect(w->native, n, false);
+    else if (w->native != nullptr)
+        qzListDeselect(w->native, n);
     w->items[n - 1].selected = on ? 1 : 0;
 }
 
@@ -40,7 +45,10 @@ int nextSelected(SimpleWidget* w, int from) {
 
 void insertItem(SimpleWidget* w, int n, const char* itemText) {
     SimpleItem item = SimpleParseItem(itemText);
-    if (!inRange(w, n))
+    const bool append = !inRange(w, n);
+    if (w->native != nullptr)
+        qzListAddItem(w->native, item.label.c_str(), append ? 0 : n);
+    if (append)
         w->items.push_back(std::move(item));
     else
         w->items.insert(w->items.begin() + (n - 1), std::move(item));
@@ -50,6 +58,8 @@ void deleteItems(SimpleWidget* w, int n, int k) {
     if (!inRange(w, n))
         return;
     k = std::clamp(k, 1, itemCount(w) - n + 1);
+    if (w->native != nullptr)
+        qzListDeleteItems(w->native, k, n);
     const auto first = w->items.begin() + (n - 1);
     w->items.erase(first, first + k);
 }
@@ -61,9 +71,13 @@ void replaceItem(SimpleWidget* w, int n, const char* itemText) {
     const int mark = item.selected;
     item = SimpleParseItem(itemText);
     item.selected = mark;
+    if (w->native != nullptr)
+        qzListReplaceItem(w->native, item.label.c_str(), n);
 }
 
 void clearItems(SimpleWidget* w) {
+    if (w->native != nullptr)
+        qzListClear(w->native);
     w->items.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "builder/records.h"
 
 #include "builder/build_state.h"
+#include "qzapi_wx/src/notebook.h"
 #include "qzapi_wx/src/wxapi.h"
 
 #include <algorithm>
@@ -94,7 +95,8 @@ void SimpleSetPage(SimpleWidget* nb, int page) {
     const int tabs = static_cast<int>(nb->container.tabs.size());
     page = std::max(std::min(page, tabs), 1);
     nb->container.currentPage = page - 1;
-    // Making the page current in a realized notebook belongs to the realization unit.
+    if (nb->native != nullptr && tabs > 0)
+        qzSetNotebookPage(nb->native, page - 1);
 }
 
 int SimpleGetPage(SimpleWidget* nb) {

@@ -121,6 +121,7 @@ struct SimpleWidget {
     qzHandle labelNative = nullptr;
     std::optional<std::string> keptText; // text input, until realization
     int columns = 0;                     // text input and lists
+    int fieldWidth = 0;                  // text input: the field's width as laid out
     std::vector<SimpleItem> items;
     int perRow = 0;
     int choice = 0; // 0-based

@@ -135,7 +135,8 @@ SimpleWidget* SimpleTextInput(const char* name, const char* label, int columns) 
     w->columns = columns;
     w->SetText = SimpleTextSetText;
     w->GetText = SimpleTextGetText;
-    sizeWithLabel(w.get(), measure().TextFieldWidth(columns), measure().metrics->textHeight);
+    w->fieldWidth = measure().TextFieldWidth(columns);
+    sizeWithLabel(w.get(), w->fieldWidth, measure().metrics->textHeight);
     return SimpleAddWidget(std::move(w));
 }
 

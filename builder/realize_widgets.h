@@ -1,0 +1,11 @@
+// Creating the toolkit widgets of the eight widget kinds, and the handlers that forward the
+// toolkit's callbacks to the records.
+#pragma once
+
+#include "builder/simple_widget.h"
+
+// A position record in pixels for the rectangle, with extra flags.
+qzPosition SimplePixelPosition(int x, int y, int width, int height, std::int32_t flags = 0);
+
+// Creates the record's label and widget in parent, shown, and hidden again when the record is.
+void SimpleRealizeWidget(SimpleWidget* record, qzHandle parent);
