@@ -144,3 +144,34 @@ std::string Joined(const Lines& lines) {
         text += (i == 0 ? "" : "\n") + lines[i];
     return text;
 }
+
+bool BuilderShowsBoxes() {
+    static const bool shows = [] {
+        qzClearTestBoxes();
+        SimpleMessage("PROBE", "probe", nullptr);
+        bool shown = !qzTestBoxes().empty();
+        qzClearTestBoxes();
+        return shown;
+    }();
+    return shows;
+}
+
+bool BuilderReadsValues() {
+    SimpleWidget* input = nullptr;
+    for (const auto& w : SimpleState().widgets)
+        if (w->kind == SimpleKindTextInput && !w->name.empty() && w->SetText && w->GetText) {
+            input = w.get();
+            break;
+        }
+    if (input == nullptr)
+        return false;
+    std::optional<std::string> kept = input->GetText(input);
+    input->SetText(input, "probe");
+    bool reads = SimpleGetValue(input->name.c_str()) == std::optional<std::string>("probe");
+    input->SetText(input, kept.value_or("").c_str());
+    return reads;
+}
+
+void PrintTo(const ShownBox& box, std::ostream* out) {
+    *out << "\"" << box.title << "\": " << Joined(box.lines);
+}

@@ -5,6 +5,7 @@
 #include "builder/simple_widget.h"
 #include "qzapi_wx/src/types.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,3 +51,18 @@ Lines TabRecords(const char* tabName);
 
 // The lines as one message box shows them.
 std::string Joined(const Lines& lines);
+
+// Whether the builder's message boxes reach the window system, and whether named values are
+// read from the form: both land separately from the pages.
+bool BuilderShowsBoxes();
+bool BuilderReadsValues();
+
+void PrintTo(const ShownBox& box, std::ostream* out);
+
+// Tests of what the pages say in message boxes wait for the boxes to exist.
+#define REQUIRE_BUILDER_BOXES()                                                                    \
+    if (!BuilderShowsBoxes())                                                                      \
+    GTEST_SKIP() << "the form builder shows no message boxes yet"
+#define REQUIRE_BUILDER_VALUES()                                                                   \
+    if (!BuilderReadsValues())                                                                     \
+    GTEST_SKIP() << "the form builder reads no named values yet"

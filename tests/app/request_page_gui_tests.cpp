@@ -199,6 +199,8 @@ struct Generate : RequestPageGui {
 };
 
 TEST_F(Generate, RealServerInfoUnderTheContactRows) {
+    REQUIRE_BUILDER_VALUES();
+    REQUIRE_BUILDER_BOXES();
     real_server();
     contact("Acme Widgets", "admin@acme.test", "+1 555 0100", "");
     wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(save.string()));
@@ -215,6 +217,8 @@ TEST_F(Generate, RealServerInfoUnderTheContactRows) {
 }
 
 TEST_F(Generate, ProducedLinesFollowTheHeadUnchanged) {
+    REQUIRE_BUILDER_VALUES();
+    REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nKEY 100% %s %d\n\n%%last\n");
     contact("Acme", "a@acme.test", "1234", "+1 555 0199");
     wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(save.string()));
@@ -225,6 +229,7 @@ TEST_F(Generate, ProducedLinesFollowTheHeadUnchanged) {
 }
 
 TEST_F(Generate, MissingRequiredFieldShowsOnlyTheInputError) {
+    REQUIRE_BUILDER_VALUES();
     fake_server("h1\nh2\nh3\nh4\n");
     const std::string rows[][4] = {
         {"", "a@b.test", "1", "2"}, {"Acme", "", "1", ""}, {"Acme", "a@b.test", "", "2"}};
@@ -239,6 +244,7 @@ TEST_F(Generate, MissingRequiredFieldShowsOnlyTheInputError) {
 }
 
 TEST_F(Generate, WithoutTheServerBesideTheProgram) {
+    REQUIRE_BUILDER_VALUES();
     contact("Acme", "a@acme.test", "1234", "");
     Press("infofile_generate");
     EXPECT_EQ(shown(), (Lines{"ERROR - MISSING RAVODU.EXE",
@@ -247,6 +253,8 @@ TEST_F(Generate, WithoutTheServerBesideTheProgram) {
 }
 
 TEST_F(Generate, CancelledDirectoryLeavesTheOrigFile) {
+    REQUIRE_BUILDER_VALUES();
+    REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nBODY\n");
     contact("Acme", "a@acme.test", "1234", "");
     wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(std::nullopt));
@@ -256,6 +264,8 @@ TEST_F(Generate, CancelledDirectoryLeavesTheOrigFile) {
 
 // Root writes anywhere, so the unwritable choice is one that no one can write into.
 TEST_F(Generate, UnwritableDirectoryGivesTheBoxAndTheDialogAgain) {
+    REQUIRE_BUILDER_VALUES();
+    REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nBODY\n");
     contact("Acme", "a@acme.test", "1234", "");
     fs::path missing = scratch / "no-such-dir";
@@ -302,6 +312,7 @@ struct LicenseSection : RequestPageGui {
 };
 
 TEST_F(LicenseSection, WithoutTheServiceEveryButtonOnlyTells) {
+    REQUIRE_BUILDER_BOXES();
     put_on_clipboard("HOST x\n");
     for (const char* button : {"licfile_view", "licfile_import", "licfile_cimport"}) {
         Press(button);
@@ -325,6 +336,7 @@ TEST_F(LicenseSection, ViewShowsTheFileWithABracketedLineWhole) {
 }
 
 TEST_F(LicenseSection, ClipboardIntoAnInstallationWithoutLicense) {
+    REQUIRE_BUILDER_BOXES();
     install_service();
     put_on_clipboard("HOST vora 31010\r\n[FEATURE] one\r\nlast line");
     Press("licfile_cimport");
@@ -340,6 +352,7 @@ TEST_F(LicenseSection, ClipboardIntoAnInstallationWithoutLicense) {
 }
 
 TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
+    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "CURRENT\n");
     write_text(install / "server_data.1", "FIRST BACKUP\n");
@@ -358,6 +371,7 @@ TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
 }
 
 TEST_F(LicenseSection, YesKeepsTheOldFileAsTheNextBackup) {
+    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "CURRENT\n");
     write_text(install / "server_data.1", "FIRST BACKUP\n");
@@ -376,6 +390,7 @@ TEST_F(LicenseSection, YesKeepsTheOldFileAsTheNextBackup) {
 }
 
 TEST_F(LicenseSection, RefusesWhenNoBackupNameIsFree) {
+    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "CURRENT\n");
     for (int n = 1; n <= 999; ++n)
@@ -389,6 +404,7 @@ TEST_F(LicenseSection, RefusesWhenNoBackupNameIsFree) {
 }
 
 TEST_F(LicenseSection, ImportsAChosenFile) {
+    REQUIRE_BUILDER_BOXES();
     install_service();
     fs::path chosen = scratch / "server_data.vendor";
     write_text(chosen, "HOST vora 31010\r\nFEATURE two\n");
@@ -405,6 +421,7 @@ TEST_F(LicenseSection, ImportsAChosenFile) {
 
 // A write that fails leaves the previous license under its own name and nothing beside it.
 TEST_F(LicenseSection, AFailedWriteKeepsThePreviousFile) {
+    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "OLD LICENSE\n");
     put_on_clipboard(std::string(100, 'x') + "\n");

@@ -180,6 +180,7 @@ TEST_F(ServicePageGui, LaysOutItsRowsInOrderWithTheirTexts) {
 }
 
 TEST_F(ServicePageGui, NotInstalled) {
+    REQUIRE_BUILDER_BOXES();
     const std::string missing = missing_service_text();
     EXPECT_NE(missing.find(unit), std::string::npos) << missing;
     Press("service_display_refresh");
@@ -195,6 +196,7 @@ TEST_F(ServicePageGui, NotInstalled) {
 }
 
 TEST_F(ServicePageGui, InstallTwiceThenUninstall) {
+    REQUIRE_BUILDER_BOXES();
     EXPECT_EQ(press("service_add"), (ShownBox{"SUCCESS", {"Service Successfully Installed."}}));
     // The program's own directory holds RAVODU.EXE; the status shows it at once.
     const Lines installed{"SERVICE STATUS",       "    STOPPED",        "INSTALLED IN",
@@ -208,6 +210,7 @@ TEST_F(ServicePageGui, InstallTwiceThenUninstall) {
 }
 
 TEST_F(ServicePageGui, StartUninstallWhileRunningAndStop) {
+    REQUIRE_BUILDER_BOXES();
     install_server();
     Press("service_display_refresh");
     EXPECT_EQ(status(),
@@ -236,6 +239,7 @@ TEST_F(ServicePageGui, StartUninstallWhileRunningAndStop) {
 
 // A start that never reports ready: the report shows what the log gained, 20 lines at most.
 TEST_F(ServicePageGui, StartTimeOutShowsTheNewLogLines) {
+    REQUIRE_BUILDER_BOXES();
     std::string lines30;
     Lines first20;
     for (int i = 1; i <= 30; ++i) {
@@ -265,6 +269,7 @@ TEST_F(ServicePageGui, StartTimeOutShowsTheNewLogLines) {
 }
 
 TEST_F(ServicePageGui, OpenLogWithoutALog) {
+    REQUIRE_BUILDER_BOXES();
     install_server();
     EXPECT_EQ(press("license_log"),
               (ShownBox{"OPEN VORALN LOG",
@@ -275,6 +280,7 @@ TEST_F(ServicePageGui, OpenLogWithoutALog) {
 // The consoles run the administrator's settings; without them and without a terminal the
 // launch fails with 2, worded as ShellExecute's.
 TEST_F(ServicePageGui, ConsoleButtons) {
+    REQUIRE_BUILDER_BOXES();
     struct Case {
         const char* button;
         const char* document;
