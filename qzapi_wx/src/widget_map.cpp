@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -72,6 +73,9 @@ void addContents(wxWindow* w, json& e) {
     } else if (auto* nb = dynamic_cast<wxNotebook*>(w)) {
         e["page"] = nb->GetSelection() + 1;
         e["tabs"] = tabsOf(nb);
+    } else if (auto* box = dynamic_cast<wxMessageDialogBase*>(w)) {
+        e["caption"] = utf8(box->GetCaption());
+        e["message"] = utf8(box->GetMessage());
     } else if (auto* top = dynamic_cast<wxTopLevelWindow*>(w)) {
         e["title"] = utf8(top->GetTitle());
     } else if (dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxAnyButton*>(w)) {
