@@ -7,6 +7,7 @@
 #include "app/service_status.h"
 #include "platform/last_error.h"
 #include "service/service_control.h"
+#include "tests/gui_harness/choosers.h"
 #include "tests/gui_harness/gui_harness.h"
 
 #include "page_gui_util.h"
@@ -28,23 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers a directory dialog with a path, or cancels it.
-class ExpectDirectory : public wxExpectModalBase<wxDirDialog, ExpectDirectory> {
-  public:
-    explicit ExpectDirectory(std::optional<std::string> path) : path_(std::move(path)) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        EXPECT_EQ("Save VORA_SERVER_INFO to ...", std::string(dialog->GetMessage().utf8_str()));
-        if (!path_)
-            return wxID_CANCEL;
-        dialog->SetPath(wxString::FromUTF8(*path_));
-        return wxID_OK;
-    }
-
-  private:
-    std::optional<std::string> path_;
-};
+// Answers the save directory dialog with a path, or cancels it when the path is empty.
+qzExpectDirChooser SaveDirectory(const std::string& path) {
+    static qzSeenChooser seen;
+    return qzExpectDirChooser(&seen, path);
+}
 
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -203,7 +192,9 @@ TEST_F(Generate, RealServerInfoUnderTheContactRows) {
     REQUIRE_BUILDER_BOXES();
     real_server();
     contact("Acme Widgets", "admin@acme.test", "+1 555 0100", "");
-    wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(save.string()));
+    qzSeenChooser seen;
+    wxTEST_DIALOG(Press("infofile_generate"), qzExpectDirChooser(&seen, save.string()));
+    EXPECT_EQ(seen.message, "Save VORA_SERVER_INFO to ...");
     EXPECT_EQ(shown(), instructions("Acme Widgets"));
     EXPECT_FALSE(wxIsBusy());
     std::string saved = read_text(save / "VORA_SERVER_INFO");
@@ -221,7 +212,7 @@ TEST_F(Generate, ProducedLinesFollowTheHeadUnchanged) {
     REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nKEY 100% %s %d\n\n%%last\n");
     contact("Acme", "a@acme.test", "1234", "+1 555 0199");
-    wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(save.string()));
+    wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(save.string()));
     EXPECT_EQ(shown(), instructions("Acme"));
     EXPECT_EQ(read_text(save / "VORA_SERVER_INFO"),
               "Acme\n    EMAIL: a@acme.test\n      FAX: +1 555 0199\nTELEPHONE: 1234\n"
@@ -257,7 +248,7 @@ TEST_F(Generate, CancelledDirectoryLeavesTheOrigFile) {
     REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nBODY\n");
     contact("Acme", "a@acme.test", "1234", "");
-    wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(std::nullopt));
+    wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(""));
     EXPECT_EQ(shown(), Lines{"SAVE OPERATION ABORTED BY USER."});
     EXPECT_EQ(read_text(work / "VORA_SERVER_INFO.orig"), "h1\nh2\nh3\nh4\nBODY\n");
 }
@@ -269,11 +260,11 @@ TEST_F(Generate, UnwritableDirectoryGivesTheBoxAndTheDialogAgain) {
     fake_server("h1\nh2\nh3\nh4\nBODY\n");
     contact("Acme", "a@acme.test", "1234", "");
     fs::path missing = scratch / "no-such-dir";
-    wxTEST_DIALOG(Press("infofile_generate"), ExpectDirectory(missing.string()),
+    wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(missing.string()),
                   qzExpectBox("CANNOT SAVE FILE", Joined({"Permission denied to save file.",
                                                           (missing / "VORA_SERVER_INFO").string(),
                                                           "No such file or directory"})),
-                  ExpectDirectory(save.string()));
+                  SaveDirectory(save.string()));
     EXPECT_EQ(shown(), instructions("Acme"));
     EXPECT_EQ(read_text(save / "VORA_SERVER_INFO").substr(0, 5), "Acme\n");
 }
@@ -408,10 +399,12 @@ TEST_F(LicenseSection, ImportsAChosenFile) {
     install_service();
     fs::path chosen = scratch / "server_data.vendor";
     write_text(chosen, "HOST vora 31010\r\nFEATURE two\n");
-    wxTEST_DIALOG(Press("licfile_import"), wxExpectModal<wxFileDialog>(chosen.string()));
-    EXPECT_EQ(TakeBoxes(),
-              (std::vector<ShownBox>{
-                  {"IMPORT LICENSE", {"Creating new license file:", license.string()}}}));
+    qzSeenChooser seen;
+    wxTEST_DIALOG(
+        Press("licfile_import"), qzExpectFileChooser(&seen, chosen.string()),
+        qzExpectBox("IMPORT LICENSE", Joined({"Creating new license file:", license.string()})));
+    EXPECT_EQ(seen.message, "Browse for server_data license file");
+    EXPECT_EQ(seen.wildcard, "license file (server_data*.*)|server_data*.*|Any (*.*)|*.*");
     Lines expected = import_head(chosen.string());
     expected.push_back("HOST vora 31010");
     expected.push_back("FEATURE two");
