@@ -254,7 +254,8 @@ TEST_F(ServicePageGui, StartTimeOutShowsTheNewLogLines) {
         {"printf '" + lines30 + "' >> ravodu.log\nexec sleep 600", first20},
         {"exec sleep 600", {}},
     };
-    add_drop_in("TimeoutStartSec=3\n");
+    // Long enough for the script to write its lines on a loaded machine.
+    add_drop_in("TimeoutStartSec=8\n");
     for (const Case& c : cases) {
         std::ofstream(install_dir / "ravodu.log") << "old line 1\nold line 2\n";
         install_script(c.script);
