@@ -100,12 +100,10 @@ bool E2eProgram::start(const std::string& program, const std::vector<std::string
         return false;
     home = tmpl;
     mapPath = home + "/windows.json";
-    std::vector<std::string> all = {"HOME=" + home,
-                                    "XDG_CONFIG_HOME=" + home + "/.config",
-                                    "XDG_DATA_HOME=" + home + "/.local/share",
+    // XDG_DATA_HOME stays: the systemd user instance reads the program's units from there.
+    std::vector<std::string> all = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                     "XDG_CACHE_HOME=" + home + "/.cache",
-                                    "VORA_WIDGET_MAP=" + mapPath,
-                                    "GTK_A11Y=none"};
+                                    "VORA_WIDGET_MAP=" + mapPath, "GTK_A11Y=none"};
     all.insert(all.end(), env.begin(), env.end());
     std::vector<std::string> keep;
     std::vector<char*> envp = environmentWith(all, keep);

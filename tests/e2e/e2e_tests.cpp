@@ -191,9 +191,10 @@ class Installed : public testing::Test {
         const std::string port = "PORT: 31010";
         data.replace(data.find(port), port.size(), "PORT: " + std::to_string(freeLoopbackPort()));
         std::ofstream(dir_ / "server_data") << data;
+        ASSERT_TRUE(server_.start(demoData()));
         ASSERT_TRUE(
             app_.start((dir_ / "vora-license-info").string(),
-                       {"VORA_LICENSE_SERVER=" + std::to_string(server_.port()) + "@localhost"}));
+                       {"VORA_LICENSE_SERVER=" + std::to_string(server_.port) + "@localhost"}));
     }
     void TearDown() override {
         EXPECT_EQ(0, app_.stop());
@@ -203,6 +204,10 @@ class Installed : public testing::Test {
     std::string pressAndAnswer(const std::string& button, const std::string& caption) {
         EXPECT_TRUE(app_.clickButton(button)) << button;
         const auto text = app_.waitBox(caption, 30000);
+        if (!text)
+            for (const Json& w : app_.windows())
+                if (w.contains("caption"))
+                    ADD_FAILURE() << button << ": box " << w.dump();
         EXPECT_TRUE(text.has_value()) << button << ": no box " << caption;
         EXPECT_TRUE(app_.answerBox(caption));
         return text.value_or("");
@@ -215,15 +220,12 @@ class Installed : public testing::Test {
             },
             20000);
     }
-    struct NoServer {
-        int port() const { return 1; }
-    } server_;
+    RavoduProcess server_;
     std::filesystem::path dir_;
     E2eProgram app_;
 };
 
 TEST_F(Installed, ServicePageInstallsStartsStopsAndUninstalls) {
-    app_.answerBox("NO SERVERS FOUND");
     ASSERT_TRUE(app_.clickTab("lic_notebook", "RAVODU Service for Windows"));
     ASSERT_TRUE(statusShows("NOT FOUND--"));
     EXPECT_EQ("Service Successfully Installed.", pressAndAnswer("Install", "SUCCESS"));
