@@ -294,6 +294,22 @@ bool E2eProgram::answerBox(const std::string& caption, const std::string& keys) 
     });
 }
 
+bool E2eProgram::answerWindow(const std::string& title, const std::string& keys) {
+    std::string id;
+    waitFor([&](const Json&) {
+        std::istringstream ids(run("xdotool search --onlyvisible --name " +
+                                   quoted("^" + title + "$") + " 2>/dev/null"));
+        ids >> id;
+        return !id.empty();
+    });
+    if (id.empty())
+        return false;
+    nap();
+    run("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --window " + id + " " +
+        keys + " 2>/dev/null");
+    return true;
+}
+
 std::string E2eProgram::screenshot(const std::string& name) const {
     const std::string path = e2eArtifactsDir() + "/" + name + ".png";
     const std::string id = mainWindowId(pid);

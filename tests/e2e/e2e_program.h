@@ -50,6 +50,9 @@ struct E2eProgram {
     // Answers the shown box with this caption by pressing keys in it ("Return": its default).
     bool answerBox(const std::string& caption, const std::string& keys = "Return");
 
+    // Any other window with this exact title (a chooser): waits for it and presses keys in it.
+    bool answerWindow(const std::string& title, const std::string& keys);
+
     // A PNG of the main window in the test artifacts folder; its path.
     std::string screenshot(const std::string& name) const;
 };

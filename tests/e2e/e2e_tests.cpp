@@ -59,6 +59,42 @@ TEST_F(Program, OpensOnTheFirstPage) {
     app_.screenshot("start");
 }
 
+TEST_F(Program, GeneratesTheServerInformationRequest) {
+    ASSERT_TRUE(app_.clickTab("lic_notebook", "Request a License"));
+    ASSERT_TRUE(app_.clickShown("infofile_company"));
+    app_.type("Northwind Engineering");
+    ASSERT_TRUE(app_.clickShown("infofile_email"));
+    app_.type("it@northwind.example");
+    ASSERT_TRUE(app_.clickShown("infofile_phone"));
+    app_.type("+44 20 7946 0000");
+    ASSERT_TRUE(app_.waitFor([&](const Json&) {
+        auto f = app_.shown("infofile_phone");
+        return f && f->value("text", "") == "+44 20 7946 0000";
+    }));
+    ASSERT_TRUE(app_.clickButton("GENERATE"));
+    // The folder chooser opens in the working directory; accepting it saves there.
+    if (!app_.answerWindow("Save VORA_SERVER_INFO to ...", "Return")) {
+        for (const Json& w : app_.windows())
+            if (w.contains("caption") || w.contains("title"))
+                ADD_FAILURE() << w.dump();
+        for (const std::string& line : itemsOf("infofile_display_list"))
+            ADD_FAILURE() << line;
+        FAIL() << "no chooser";
+    }
+    const std::string saved = app_.home + "/VORA_SERVER_INFO";
+    ASSERT_TRUE(app_.waitFor([&](const Json&) {
+        return contains(itemsOf("infofile_display_list"), "EMAIL YOUR REQUEST");
+    }));
+    const std::vector<std::string> lines = itemsOf("infofile_display_list");
+    EXPECT_TRUE(contains(lines, "SUBJECT: License Request for Northwind Engineering"));
+    std::ifstream file(saved);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("Northwind Engineering")) << text.str();
+    EXPECT_NE(std::string::npos, text.str().find("it@northwind.example"));
+    app_.screenshot("request");
+}
+
 // The row of the first item containing part, or 0.
 int rowOf(const std::vector<std::string>& items, const std::string& part) {
     for (size_t i = 0; i < items.size(); ++i)
