@@ -256,6 +256,22 @@ void E2eProgram::type(const std::string& text) const {
     run("xdotool type --delay 20 -- " + quoted(text) + " 2>/dev/null");
 }
 
+bool E2eProgram::typeInto(const std::string& field, const std::string& text) {
+    const auto holds = [&](const Json&) {
+        auto f = shown(field);
+        return f && f->value("text", "") == text;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!clickShown(field))
+            return false;
+        key("ctrl+a BackSpace");
+        type(text);
+        if (waitFor(holds, 3000))
+            return true;
+    }
+    return false;
+}
+
 void E2eProgram::key(const std::string& keys) const {
     run("xdotool key --delay 30 " + keys + " 2>/dev/null");
 }

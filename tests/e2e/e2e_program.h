@@ -43,6 +43,9 @@ struct E2eProgram {
     // Clicks row n (1-based) of the shown list `name`.
     bool clickListRow(const std::string& name, int n);
     void type(const std::string& text) const;
+    // Clicks the shown text field and types text until the field holds exactly it (keys typed
+    // before the field has the focus are lost on a busy machine).
+    bool typeInto(const std::string& field, const std::string& text);
     void key(const std::string& keys) const;
 
     // Message boxes: waits for one with this caption; its text, or nothing in time.

@@ -61,16 +61,9 @@ TEST_F(Program, OpensOnTheFirstPage) {
 
 TEST_F(Program, GeneratesTheServerInformationRequest) {
     ASSERT_TRUE(app_.clickTab("lic_notebook", "Request a License"));
-    ASSERT_TRUE(app_.clickShown("infofile_company"));
-    app_.type("Northwind Engineering");
-    ASSERT_TRUE(app_.clickShown("infofile_email"));
-    app_.type("it@northwind.example");
-    ASSERT_TRUE(app_.clickShown("infofile_phone"));
-    app_.type("+44 20 7946 0000");
-    ASSERT_TRUE(app_.waitFor([&](const Json&) {
-        auto f = app_.shown("infofile_phone");
-        return f && f->value("text", "") == "+44 20 7946 0000";
-    }));
+    ASSERT_TRUE(app_.typeInto("infofile_company", "Northwind Engineering"));
+    ASSERT_TRUE(app_.typeInto("infofile_email", "it@northwind.example"));
+    ASSERT_TRUE(app_.typeInto("infofile_phone", "+44 20 7946 0000"));
     ASSERT_TRUE(app_.clickButton("GENERATE"));
     // The folder chooser opens in the working directory; accepting it saves there.
     if (!app_.answerWindow("Save VORA_SERVER_INFO to ...", "Return")) {
@@ -119,6 +112,10 @@ TEST_F(Program, ListsTheLicensesInUseAndEndsAJob) {
     const int bob = rowOf(jobs, "bob");
     ASSERT_GT(bob, 0);
     ASSERT_TRUE(app_.clickListRow("vora_display_list", bob));
+    ASSERT_TRUE(app_.waitFor([&](const Json&) {
+        auto l = app_.shown("vora_display_list");
+        return l && (*l)["selected"] == Json::array({bob});
+    })) << "the job line is selected";
     ASSERT_TRUE(app_.clickButton("Delete Item"));
     EXPECT_TRUE(app_.waitFor([&](const Json&) {
         const auto now = itemsOf("vora_display_list");
@@ -180,12 +177,7 @@ TEST_F(Installer, ExtractsItsFilesIntoADirectory) {
     app_.screenshot("installer");
     const std::filesystem::path target = work_ / "extracted";
     std::filesystem::create_directories(target);
-    ASSERT_TRUE(app_.clickShown("archive_extract_dir"));
-    app_.type(target.string());
-    ASSERT_TRUE(app_.waitFor([&](const Json&) {
-        auto field = app_.shown("archive_extract_dir");
-        return field && field->value("text", "") == target.string();
-    }));
+    ASSERT_TRUE(app_.typeInto("archive_extract_dir", target.string()));
     ASSERT_TRUE(app_.clickButton("Extract"));
     const auto text = app_.waitBox("RAVODU ARCHIVE EXTRACTION SUCCESSFUL");
     ASSERT_TRUE(text.has_value());
