@@ -238,6 +238,16 @@ struct Run {
         --steps_left;
         return false;
     }
+    // Scanning a repetition costs a step per character, so long runs count as much as the
+    // backtracking they lead to.
+    bool charge(std::size_t n) {
+        if (n >= steps_left) {
+            steps_left = 0;
+            return false;
+        }
+        steps_left -= n;
+        return true;
+    }
 };
 
 const char* advance(Run& run, const unsigned char* p, const char* s);
@@ -266,7 +276,7 @@ const char* repeat(Run& run, const unsigned char* p, const char* s) {
         while (count < hi && matches_one(p, static_cast<unsigned char>(s[count])))
             ++count;
     }
-    if (count < lo)
+    if (count < lo || !run.charge(count))
         return nullptr;
     for (std::size_t k = count;; --k) {
         if (const char* end = advance(run, next, s + k * unit))

@@ -1,4 +1,5 @@
 #include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/widget_map.h"
 
 #include "qzapi_wx/src/apilog.h"
 #include "qzapi_wx/src/fonts.h"
@@ -60,11 +61,13 @@ bool qzwxApp::OnInit() {
     if (mainWidget == nullptr)
         return false;
     SetTopWindow(mainWidget->window);
+    qzStartWidgetMapFromEnvironment();
     return true;
 }
 
 int qzwxApp::OnExit() {
     exiting = true;
+    qzStopWidgetMap();
     eventFilters.clear();
     qzDeleteDeferred();
     qzEndInterfaceLog();

@@ -29,6 +29,8 @@ bool PackArchive(const std::vector<PackMember>& members, const fs::path& archive
 void WriteFile(const fs::path& path, const std::string& bytes);
 std::string ReadFile(const fs::path& path);
 unsigned FileMode(const fs::path& path);
+// A loopback port the system had free a moment ago.
+int FreeLoopbackPort();
 
 // The installer state over an archive file, as the start-up makes it.
 struct OpenInstaller {

@@ -359,3 +359,13 @@ TEST(PatternLimits, RunsOfRepetitionsEndInsteadOfBacktrackingForEver) {
     EXPECT_NE(pattern_match((subject + "X").c_str(), (stars + "X").c_str()), nullptr)
         << "a match that exists is still found";
 }
+
+TEST(PatternLimits, LongRepetitionsCountTowardsTheBound) {
+    // Found by fuzzing: every step of the backtracking also rescanned the run of letters, so
+    // the bound on steps still let one match take seconds.
+    const std::string pattern = "[a-z]*[a-z]*[a-z]*.*[a-z]*[a]*[a-z]*[a-z]*[a-z]*X";
+    const std::string subject(25, 'a');
+    EXPECT_EQ(pattern_match(subject.c_str(), pattern.c_str()), nullptr);
+    EXPECT_NE(pattern_match((subject + "X").c_str(), pattern.c_str()), nullptr);
+    EXPECT_STREQ(pattern_substitute("abcX", "[a-z]*X", "<&>"), "<abcX>");
+}

@@ -1,0 +1,29 @@
+// The one-shot timer call over the toolkit's timers.
+#include "builder/dialogs.h"
+
+#include "qzapi_wx/src/timers.h"
+
+#include <memory>
+
+namespace {
+
+struct TimerCall {
+    void (*function)(void* data);
+    void* data;
+};
+
+void fire(qzWord clientData, qzCallbackRecord*) {
+    const std::unique_ptr<TimerCall> call(reinterpret_cast<TimerCall*>(clientData));
+    call->function(call->data);
+}
+
+} // namespace
+
+void SimpleTimeout(int milliseconds, void (*function)(void* data), void* data) {
+    if (function == nullptr)
+        return;
+    auto call = std::make_unique<TimerCall>(TimerCall{function, data});
+    // The pending timer owns the call until it fires; a timer that never started owns nothing.
+    if (qzAddTimeout(milliseconds, fire, reinterpret_cast<qzWord>(call.get())))
+        call.release();
+}

@@ -1,0 +1,101 @@
+#include "qzapi_wx/src/dialogs.h"
+
+#include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/options.h"
+#include "qzapi_wx/src/widget.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+bool closing() {
+    const qzwxApp* app = qzGetApp();
+    return !qzToolkitActive() || app->exiting;
+}
+
+wxString fromUtf8(const char* s) {
+    return wxString::FromUTF8(s != nullptr ? s : "");
+}
+
+wxWindow* topWindow() {
+    return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+wxWindow* windowOf(qzHandle widget) {
+    return widget != nullptr && widget->window != nullptr ? widget->window : topWindow();
+}
+
+wxWindow* topLevelOf(qzHandle widget) {
+    wxWindow* window = windowOf(widget);
+    return window != nullptr ? wxGetTopLevelParent(window) : nullptr;
+}
+
+// A chosen path as the caller's copy; an empty answer is a cancel.
+char* copyAnswer(const wxString& path) {
+    return path.empty() ? nullptr : qzCopyString(path.utf8_string());
+}
+
+int showBox(const char* title, const char* const* lines, int count, long style) {
+    return wxMessageBox(wxString::FromUTF8(qzJoinLines(lines, count)), fromUtf8(title), style,
+                        topWindow());
+}
+
+} // namespace
+
+std::string qzJoinLines(const char* const* lines, int count) {
+    std::string text;
+    for (int i = 0; lines != nullptr && i < count; ++i) {
+        if (i > 0)
+            text += '\n';
+        if (lines[i] != nullptr)
+            text += lines[i];
+    }
+    return text;
+}
+
+void qzMessage(const char* title, const char* const* lines, int count) {
+    if (!closing())
+        showBox(title, lines, count, wxOK | wxICON_INFORMATION);
+}
+
+int qzQuestion(const char* title, const char* const* lines, int count) {
+    if (closing())
+        return 0;
+    return showBox(title, lines, count, wxYES_NO | wxICON_QUESTION) == wxYES ? 1 : 0;
+}
+
+long qzFileSelectStyle(int flags) {
+    // wx numbers these styles differently. Its choosers have no read-only check box, so the
+    // hidden box needs no style of its own.
+    long style = 0;
+    if (flags & QZ_FILE_OPEN)
+        style |= wxFD_OPEN;
+    if (flags & QZ_FILE_SAVE)
+        style |= wxFD_SAVE;
+    if (flags & QZ_FILE_OVERWRITE_PROMPT)
+        style |= wxFD_OVERWRITE_PROMPT;
+    if (flags & QZ_FILE_MUST_EXIST)
+        style |= wxFD_FILE_MUST_EXIST;
+    return style;
+}
+
+char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
+                   const char* defaultName, const char* defaultExtension, const char* filter,
+                   int flags) {
+    if (closing())
+        return nullptr;
+    const wxString wildcard =
+        filter != nullptr ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr);
+    return copyAnswer(wxFileSelector(
+        fromUtf8(message), fromUtf8(startDir), fromUtf8(defaultName), fromUtf8(defaultExtension),
+        wildcard, static_cast<int>(qzFileSelectStyle(flags)), topLevelOf(widget)));
+}
+
+char* qzDirSelect(qzHandle widget, const char* message, const char* startDir) {
+    if (closing())
+        return nullptr;
+    return copyAnswer(wxDirSelector(fromUtf8(message), fromUtf8(startDir), wxDD_DEFAULT_STYLE,
+                                    wxDefaultPosition, windowOf(widget)));
+}

@@ -1,0 +1,282 @@
+#include "tests/e2e/e2e_program.h"
+#include "tests/e2e/e2e_x11.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Runs a command line and gives its standard output.
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return out;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void nap() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+std::vector<char*> environmentWith(const std::vector<std::string>& extra,
+                                   std::vector<std::string>& keep) {
+    keep.clear();
+    for (char** e = environ; *e != nullptr; ++e)
+        keep.emplace_back(*e);
+    keep.insert(keep.end(), extra.begin(), extra.end());
+    std::vector<char*> env;
+    for (auto& s : keep)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    return env;
+}
+
+std::optional<Json> findWindow(const Json& windows, const std::function<bool(const Json&)>& ok) {
+    for (const Json& w : windows)
+        if (ok(w))
+            return w;
+    return std::nullopt;
+}
+
+std::string mainWindowId(pid_t pid) {
+    std::istringstream ids(run("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                               " --name '^VORA License' 2>/dev/null"));
+    std::string id;
+    ids >> id;
+    return id;
+}
+
+} // namespace
+
+std::string e2eArtifactsDir() {
+    const char* dir = std::getenv("VORA_E2E_ARTIFACTS");
+    const std::string path = dir != nullptr && *dir != '\0' ? dir : "e2e-artifacts";
+    fs::create_directories(path);
+    return fs::absolute(path).string();
+}
+
+std::vector<std::string> e2eItems(const Json& list) {
+    std::vector<std::string> items;
+    if (list.contains("items"))
+        for (const Json& i : list["items"])
+            items.push_back(i.get<std::string>());
+    return items;
+}
+
+bool E2eProgram::start(const std::string& program, const std::vector<std::string>& env) {
+    char tmpl[] = "/tmp/vora-e2e-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        return false;
+    home = tmpl;
+    mapPath = home + "/windows.json";
+    std::vector<std::string> all = {"HOME=" + home,
+                                    "XDG_CONFIG_HOME=" + home + "/.config",
+                                    "XDG_DATA_HOME=" + home + "/.local/share",
+                                    "XDG_CACHE_HOME=" + home + "/.cache",
+                                    "VORA_WIDGET_MAP=" + mapPath,
+                                    "GTK_A11Y=none"};
+    all.insert(all.end(), env.begin(), env.end());
+    std::vector<std::string> keep;
+    std::vector<char*> envp = environmentWith(all, keep);
+    pid = fork();
+    if (pid == 0) {
+        if (chdir(home.c_str()) != 0)
+            _exit(126);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    return pid > 0 &&
+           waitFor(
+               [](const Json& w) {
+                   return findWindow(w,
+                                     [](const Json& e) {
+                                         return e.value("shown", false) &&
+                                                e.value("title", "").starts_with("VORA License");
+                                     })
+                       .has_value();
+               },
+               20000);
+}
+
+int E2eProgram::stop() {
+    if (pid <= 0)
+        return -1;
+    const std::string id = mainWindowId(pid);
+    if (id.empty() || !e2eAskToClose(id))
+        kill(pid, SIGTERM);
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        nap();
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return -1;
+}
+
+E2eProgram::~E2eProgram() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (!home.empty())
+        fs::remove_all(home);
+}
+
+Json E2eProgram::windows() const {
+    std::ifstream in(mapPath);
+    if (!in)
+        return Json::array();
+    Json j = Json::parse(in, nullptr, false);
+    return j.is_discarded() ? Json::array() : j;
+}
+
+std::optional<Json> E2eProgram::shown(const std::string& name) const {
+    return findWindow(windows(), [&](const Json& e) {
+        return e.value("shown", false) && e.value("name", "") == name;
+    });
+}
+
+bool E2eProgram::waitFor(const std::function<bool(const Json&)>& cond, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (cond(windows()))
+            return true;
+        nap();
+    } while (Clock::now() < deadline);
+    return cond(windows());
+}
+
+bool E2eProgram::waitShown(const std::string& name, int timeoutMs) {
+    return waitFor([&](const Json&) { return shown(name).has_value(); }, timeoutMs);
+}
+
+void E2eProgram::clickAt(int x, int y) const {
+    run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1 2>/dev/null");
+}
+
+void E2eProgram::click(const Json& window) const {
+    const Json& r = window["screen"];
+    clickAt(r[0].get<int>() + r[2].get<int>() / 2, r[1].get<int>() + r[3].get<int>() / 2);
+}
+
+bool E2eProgram::clickShown(const std::string& name) {
+    if (!waitShown(name))
+        return false;
+    click(*shown(name));
+    return true;
+}
+
+bool E2eProgram::clickTab(const std::string& notebook, const std::string& label) {
+    if (!waitShown(notebook))
+        return false;
+    for (const Json& tab : (*shown(notebook))["tabs"])
+        if (tab.value("label", "") == label && tab["at"].is_array()) {
+            clickAt(tab["at"][0].get<int>(), tab["at"][1].get<int>());
+            return true;
+        }
+    return false;
+}
+
+bool E2eProgram::clickListRow(const std::string& name, int n) {
+    // The list's own window is the wx listBox inside the named proxy; rows are even.
+    const Json ws = windows();
+    std::optional<Json> box;
+    bool inside = false;
+    for (const Json& e : ws) {
+        if (e.value("name", "") == name + "_form" || e.value("name", "") == name)
+            inside = true;
+        if (inside && e.value("class", "") == "wxListBox" && e.value("shown", false)) {
+            box = e;
+            break;
+        }
+    }
+    if (!box || n < 1 || n > static_cast<int>(e2eItems(*box).size()))
+        return false;
+    const Json& r = (*box)["screen"];
+    const int rows = static_cast<int>(e2eItems(*box).size());
+    const int rowHeight = std::min(r[3].get<int>() / std::max(rows, 1), 30);
+    clickAt(r[0].get<int>() + 20, r[1].get<int>() + rowHeight * (n - 1) + rowHeight / 2 + 2);
+    return true;
+}
+
+void E2eProgram::type(const std::string& text) const {
+    run("xdotool type --delay 20 -- " + quoted(text) + " 2>/dev/null");
+}
+
+void E2eProgram::key(const std::string& keys) const {
+    run("xdotool key --delay 30 " + keys + " 2>/dev/null");
+}
+
+std::optional<std::string> E2eProgram::waitBox(const std::string& caption, int timeoutMs) {
+    std::optional<std::string> text;
+    waitFor(
+        [&](const Json& ws) {
+            auto box = findWindow(ws, [&](const Json& e) {
+                return e.value("shown", false) && e.contains("message") &&
+                       e.value("caption", "") == caption;
+            });
+            if (box)
+                text = (*box)["message"].get<std::string>();
+            return box.has_value();
+        },
+        timeoutMs);
+    return text;
+}
+
+bool E2eProgram::answerBox(const std::string& caption, const std::string& keys) {
+    if (!waitBox(caption))
+        return false;
+    std::istringstream ids(
+        run("xdotool search --onlyvisible --name " + quoted("^" + caption + "$") + " 2>/dev/null"));
+    std::string id;
+    ids >> id;
+    if (id.empty())
+        return false;
+    run("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --window " + id + " " +
+        keys + " 2>/dev/null");
+    return waitFor([&](const Json& ws) {
+        return !findWindow(ws, [&](const Json& e) {
+                    return e.value("shown", false) && e.value("caption", "") == caption;
+                }).has_value();
+    });
+}
+
+std::string E2eProgram::screenshot(const std::string& name) const {
+    const std::string path = e2eArtifactsDir() + "/" + name + ".png";
+    const std::string id = mainWindowId(pid);
+    run("import -window " + (id.empty() ? std::string("root") : id) + " " + quoted(path) +
+        " 2>/dev/null");
+    return path;
+}
