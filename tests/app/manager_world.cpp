@@ -112,6 +112,7 @@ wxListBox* findListBox(wxWindow* w) {
 }
 
 void ClickItem(SimpleWidget* list, int n) {
+    qzPumpEvents(); // a user clicks once the handler that filled the list has returned
     wxListBox* box = findListBox(list->native->window);
     ASSERT_NE(box, nullptr);
     box->SetSelection(n - 1);
