@@ -171,20 +171,26 @@ Lines import_view(const std::string& source, const std::string& dir, const Lines
     return shown;
 }
 
-std::optional<Lines> import_clipboard(const std::string& dir,
-                                      const std::optional<std::string>& clipboard,
+void show_now(const LicenseFileInput& in, const Lines& shown) {
+    if (in.show)
+        in.show(shown);
+}
+
+std::optional<Lines> import_clipboard(const std::string& dir, const LicenseFileInput& in,
                                       const PageDialogs& d) {
-    if (!clipboard || clipboard->empty()) {
+    if (!in.clipboard || in.clipboard->empty()) {
         tell(d, "IMPORT CLIPBOARD", {"Clipboard is Empty."});
         return std::nullopt;
     }
-    Lines lines = SplitLicenseText(*clipboard);
+    Lines lines = SplitLicenseText(*in.clipboard);
     Lines shown = import_view("Clipboard", dir, lines);
+    show_now(in, shown);
     write_license(dir, lines, d);
     return shown;
 }
 
-std::optional<Lines> import_file(const std::string& dir, const PageDialogs& d) {
+std::optional<Lines> import_file(const std::string& dir, const LicenseFileInput& in,
+                                 const PageDialogs& d) {
     std::optional<std::string> chosen =
         d.choose_file("Browse for server_data license file", dir,
                       "license file (server_data*.*)|server_data*.*|Any (*.*)|*.*");
@@ -196,6 +202,7 @@ std::optional<Lines> import_file(const std::string& dir, const PageDialogs& d) {
         return std::nullopt;
     }
     Lines shown = import_view(*chosen, dir, *lines);
+    show_now(in, shown);
     write_license(dir, *lines, d);
     return shown;
 }
@@ -228,11 +235,15 @@ std::optional<Lines> OnLicenseFileAction(const LicenseFileInput& in, const PageD
         return std::nullopt;
     }
     std::string dir = LicenseInstallDir(*in.service_binary);
-    if (in.action == "View Existing")
-        return view_existing(dir, dialogs);
+    if (in.action == "View Existing") {
+        std::optional<Lines> shown = view_existing(dir, dialogs);
+        if (shown)
+            show_now(in, *shown);
+        return shown;
+    }
     if (in.action == "Import Clipboard")
-        return import_clipboard(dir, in.clipboard, dialogs);
+        return import_clipboard(dir, in, dialogs);
     if (in.action == "Import License File")
-        return import_file(dir, dialogs);
+        return import_file(dir, in, dialogs);
     return std::nullopt;
 }

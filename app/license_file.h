@@ -4,6 +4,7 @@
 
 #include "app/page_dialogs.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ struct LicenseFileInput {
     std::string action;                        // the pressed button's text
     std::optional<std::string> service_binary; // the service's registered binary path, if any
     std::optional<std::string> clipboard;      // the clipboard's text, if it holds any
+    // Called with the list's new items as soon as they are known: an import shows what it
+    // will write before it asks about the backup.
+    std::function<void(const std::vector<std::string>&)> show;
 };
 
 // The installation directory: the binary path without its last separator and what follows it.

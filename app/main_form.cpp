@@ -1,19 +1,82 @@
 #include "app/main_form.h"
 
+#include "app/app_state.h"
+#include "app/build_info.h"
+#include "app/installer_form.h"
+#include "app/manager_notebook.h"
+#include "app/payload_archive.h"
+#include "app/server_pages.h"
+#include "builder/form_builder.h"
+#include "client/connection.h"
+#include "qzapi_wx/src/fonts.h"
+#include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/wxapi.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
-const char version[] = "78235";
-const char buildDate[] = "12/06/2012";
+
+constexpr int kInitialFrameSize = 500;
+const char kListFont[] = "family=TELETYPE,style=NORMAL,weight=NORMAL,underline=FALSE,pointsize=10";
+
+// Columns in the text lists are aligned with spaces.
+void useFixedPitchFont(std::initializer_list<const char*> lists) {
+    const int id = qzNewFontId();
+    qzDefineFont(id, kListFont);
+    for (const char* name : lists)
+        if (SimpleWidget* list = SimpleFind(name))
+            qzSetValue(list->native, QZR_FONT, id);
+}
+
+void describeInstaller(qzHandle form) {
+    BeginSimpleWidgets(form);
+    BuildInstallerForm();
+    FitSimpleWidgets();
+    EndSimpleWidgets();
+    useFixedPitchFont({"archive_display_list"});
+}
+
+void describeManager(qzHandle form) {
+    BeginSimpleWidgets(form);
+    BuildManagerNotebook();
+    FitSimpleWidgets();
+    EndSimpleWidgets();
+    // The first tab opens filled.
+    ShowServerInfo();
+    useFixedPitchFont({"vora_display_list", "vendor_display_list", "service_display_list",
+                       "infofile_display_list"});
+}
+
 } // namespace
 
 qzHandle BuildMainForm(qzHandle parent) {
     const std::string title =
-        std::string("VORA License Info - Version ") + version + " (" + buildDate + ")";
-    qzHandle frame = qzCreateFrame(parent, title.c_str(), 640, 480);
+        std::string("VORA License Info - Version ") + kBuildVersion + " (" + kBuildDate + ")";
+    qzHandle frame = qzCreateFrame(nullptr, title.c_str(), kInitialFrameSize, kInitialFrameSize);
+    (void)parent; // the main frame never has one
+    if (!frame)
+        return nullptr;
+    // Pixel placement with no size: the form fills the frame.
+    qzPosition position;
+    position.flags = QZ_PIXEL;
+    position.fractionBase = 100;
+    if (net_init() != 1) {
+        SimpleMessage("NETWORK ERROR", "Cannot initialize network", nullptr);
+        std::exit(1);
+    }
+    qzHandle form = qzCreateForm(frame, "form", &position);
+    if (!form)
+        return nullptr;
+    if (OpenPayloadArchive())
+        describeInstaller(form);
+    else
+        describeManager(form);
+    int x = 0, y = 0, width = 0, height = 0;
+    qzGetGeometry(form, &x, &y, &width, &height);
+    qzSetClientSize(frame, width, height);
+    qzManage(form);
     qzManage(frame);
     return frame;
 }

@@ -1,4 +1,4 @@
-// The program's main form.
+// The program's main form: the frame, the role the executable plays and its pages.
 #pragma once
 
 #include "qzapi_wx/src/types.h"

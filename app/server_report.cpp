@@ -18,6 +18,8 @@ constexpr double kOpenWait = 5.0;
 const char* const kJobLinePattern = "^[ \t]*\\([1-9][0-9]*\\)@\\([^ \t]*\\).*";
 const char* const kVendorHeaderPattern = "^\\([^ ]*\\)  *'.*";
 const char* const kProductLinePattern = "^   *\\([^ ]*\\).*";
+const char* const kMemberLinePattern = "^ *SERVER [123]: *\\([^ ][^ ]*\\)";
+const char* const kProxyLinePattern = "^ *PROXY FOR: *\\(.*\\)";
 
 ServerMessage server_error(std::vector<std::string> lines) {
     return {"SERVER ERROR", std::move(lines)};
@@ -184,6 +186,15 @@ std::vector<std::string> ProductDetailBlock(const std::string& vendor, const std
     append(lines, details);
     lines.emplace_back();
     return lines;
+}
+
+std::optional<std::string> ServerOfInfoLine(const std::string& shown) {
+    const char* whole = nullptr;
+    const char* server = nullptr;
+    if (pattern_match(shown.c_str(), kMemberLinePattern, &whole, &server) ||
+        pattern_match(shown.c_str(), kProxyLinePattern, &whole, &server))
+        return server;
+    return std::nullopt;
 }
 
 std::optional<JobRef> ParseJobLine(const std::string& line) {

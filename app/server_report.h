@@ -98,6 +98,11 @@ std::vector<std::string> ProductDetailBlock(const std::string& vendor, const std
 // The item under the product details that leads back to the summary.
 inline constexpr const char* kVendorBackItem = "[BACK]<-- BACK";
 
+// The server a line of the server information names: the host of a "SERVER 1:" to
+// "SERVER 3:" line (a member of a redundant server), else what follows "PROXY FOR:"; nothing
+// when the line is neither.
+std::optional<std::string> ServerOfInfoLine(const std::string& shown);
+
 // The process id and host at the start of a job line.
 struct JobRef {
     uint32_t pid = 0;

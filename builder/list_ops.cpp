@@ -46,8 +46,11 @@ int nextSelected(SimpleWidget* w, int from) {
 void insertItem(SimpleWidget* w, int n, const char* itemText) {
     SimpleItem item = SimpleParseItem(itemText);
     const bool append = !inRange(w, n);
-    if (w->native != nullptr)
-        qzListAddItem(w->native, item.label.c_str(), append ? 0 : n);
+    // Pages append line after line (thousands of jobs): the toolkit inserts such a run at once.
+    if (w->native != nullptr && append)
+        qzListAppendDeferred(w->native, item.label.c_str());
+    else if (w->native != nullptr)
+        qzListAddItem(w->native, item.label.c_str(), n);
     if (append)
         w->items.push_back(std::move(item));
     else

@@ -77,8 +77,10 @@ int main() {
             std::printf("    the live server was not chosen\n");
             status = 1;
         } else {
-            std::printf("    median %.2f s (goal < %.1f s, one by one about 15 s): %s\n", t,
-                        kGoalSeconds, t < kGoalSeconds ? "met" : "NOT MET");
+            std::printf("    median %.2f s (one by one about 15 s)\n", t);
+            std::printf("start-up with three silent servers before a live one: %.2f s "
+                        "(goal < %.1f s): %s\n",
+                        t, kGoalSeconds, t < kGoalSeconds ? "met" : "NOT MET");
         }
     }
     {

@@ -128,6 +128,7 @@ int main() {
     double t_ours = median(ours), t_cp = median(cps);
     printf("extract 200 MB member: %8.1f MB/s (median of %d)\n", mb / t_ours, rounds);
     printf("cp of the same file:   %8.1f MB/s (median of %d)\n", mb / t_cp, rounds);
-    printf("throughput ratio extract/cp: %.2f (goal >= 0.80)\n", t_cp / t_ours);
+    printf("archive extraction/cp throughput: %.2f (goal >= 0.80): %s\n", t_cp / t_ours,
+           t_cp / t_ours >= 0.8 ? "met" : "NOT MET");
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <regex.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -119,6 +120,7 @@ int main() {
     std::printf("%-26s %10s %10s %8s %14s %8s\n", "pattern", "ours ns", "regexec ns", "ratio",
                 "ours+compile", "ratio");
     bool slower = false;
+    std::vector<double> ratios;
     for (const Case& c : program_patterns()) {
         double ours = time_ours(c, rounds, false);
         double compiled = time_ours(c, rounds, true);
@@ -126,8 +128,13 @@ int main() {
         std::printf("%-26s %10.1f %10.1f %8.3f %14.1f %8.3f\n", c.name, ours, theirs, ours / theirs,
                     compiled, compiled / theirs);
         slower = slower || ours > theirs || compiled > theirs;
+        ratios.push_back(std::max(ours, compiled) / theirs);
     }
     std::printf(slower ? "ours is slower on at least one pattern\n"
                        : "ours is not slower than regexec on any pattern\n");
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("pattern matcher/regexec: %.2f median over the patterns, %.2f the slowest "
+                "(goal <= 1.0): %s\n",
+                ratios[ratios.size() / 2], ratios.back(), slower ? "NOT MET" : "met");
     return 0;
 }

@@ -8,8 +8,10 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <map>
 #include <netinet/in.h>
 #include <sstream>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -77,6 +79,18 @@ void BM_RawSocketRead(benchmark::State& state) {
 BENCHMARK(BM_RawSocketRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJobRecords)->Unit(benchmark::kMillisecond);
 
+// The console report, keeping each benchmark's median time for the ratio line.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
 // Both sides are measured in turns, several times, and compared by their medians: the load of
 // a shared machine changes within a run. Flags given on the command line still win.
 int main(int argc, char** argv) {
@@ -89,7 +103,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double ours = reporter.medians["BM_ReadJobRecords"];
+    const double raw = reporter.medians["BM_RawSocketRead"];
+    if (ours > 0 && raw > 0)
+        std::printf("job listing/raw socket reading: %.2f (goal <= 1.5): %s\n", ours / raw,
+                    ours / raw <= 1.5 ? "met" : "NOT MET");
     return 0;
 }

@@ -57,11 +57,12 @@ bool qzwxApp::OnInit() {
     EarlyInit();
     qzDefineFont(1, "family=SWISS,pointsize=8,weight=LIGHT");
     wxInitAllImageHandlers();
+    // Started first so that boxes shown while the form is built are seen too.
+    qzStartWidgetMapFromEnvironment();
     mainWidget = BuildMainForm(nullptr);
     if (mainWidget == nullptr)
         return false;
     SetTopWindow(mainWidget->window);
-    qzStartWidgetMapFromEnvironment();
     return true;
 }
 

@@ -24,11 +24,20 @@ long policyStyle(int policy) {
     }
 }
 
-qzapiListBox* listOf(qzHandle h) {
+// The list without inserting what AppendLater holds.
+qzapiListBox* rawListOf(qzHandle h) {
     if (!qzGuard(h))
         return nullptr;
     auto* proxy = dynamic_cast<qzwxProxyWidget*>(h);
     return proxy != nullptr ? proxy->list : dynamic_cast<qzapiListBox*>(h);
+}
+
+// The list with every held append inserted, as every function that reads or changes it needs.
+qzapiListBox* listOf(qzHandle h) {
+    qzapiListBox* list = rawListOf(h);
+    if (list != nullptr)
+        list->FlushAppends();
+    return list;
 }
 
 bool isSingle(int policy) {
@@ -103,7 +112,29 @@ qzapiListBox::qzapiListBox(wxWindow* parent, const std::string& name, long style
                 wxDefaultValidator, "listBox"),
       qzCBWidget(name), policy(p) {}
 
+void qzapiListBox::AppendLater(std::string utf8) {
+    pendingAppends.push_back(std::move(utf8));
+    if (flushQueued)
+        return;
+    flushQueued = true;
+    CallAfter([this] { FlushAppends(); }); // dropped with the list if it goes first
+}
+
+void qzapiListBox::FlushAppends() {
+    flushQueued = false; // a queued call that finds nothing held does nothing
+    if (pendingAppends.empty())
+        return;
+    // Built in place: wxString has no move constructor, so every copy would allocate.
+    std::vector<wxString> items;
+    items.reserve(pendingAppends.size());
+    for (const std::string& text : pendingAppends)
+        items.emplace_back(text.c_str(), wxConvUTF8);
+    pendingAppends.clear();
+    Append(static_cast<unsigned>(items.size()), items.data());
+}
+
 void qzapiListBox::GetXResVal(int resource, qzWord* out) {
+    FlushAppends();
     if (resource == QZR_ITEM_COUNT)
         *out = static_cast<qzWord>(GetCount());
     else
@@ -268,13 +299,19 @@ void qzListAddItem(qzHandle w, const char* text, int position) {
         list->Insert(item, static_cast<unsigned>(position - 1));
 }
 
+void qzListAppendDeferred(qzHandle w, const char* text) {
+    if (qzapiListBox* list = rawListOf(w))
+        list->AppendLater(text != nullptr ? text : "");
+}
+
 bool qzListIsSelected(qzHandle w, int position) {
     qzapiListBox* list = listOf(w);
     return list != nullptr && inRange(list, position) && list->IsSelected(position - 1);
 }
 
 void qzListClear(qzHandle w) {
-    if (qzapiListBox* list = listOf(w)) {
+    if (qzapiListBox* list = rawListOf(w)) {
+        list->DropAppends();
         list->Clear();
         list->lastSelected = -1;
     }

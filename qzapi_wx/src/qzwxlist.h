@@ -8,6 +8,9 @@
 
 #include <wx/listbox.h>
 
+#include <string>
+#include <vector>
+
 enum : int {
     qzListBrowse = 1, // single selection the user cannot empty
     qzListSingle = 2,
@@ -31,9 +34,20 @@ class qzapiListBox : public wxListBox, public qzCBWidget {
     bool ProcessEvent(wxEvent& event) override;
     // The selection notification of a user's selection (or double-click when doubleClick).
     void Notify(bool doubleClick);
+    // Appends text once the current handler has returned, together with every other item
+    // appended so by then: wxGTK costs a pass over the whole list per insertion call on
+    // multiple-selection lists, so 10,000 single appends would take seconds.
+    void AppendLater(std::string utf8);
+    // Inserts the items AppendLater holds; every toolkit list function does so first.
+    void FlushAppends();
+    void DropAppends() { pendingAppends.clear(); }
 
     int policy;
     int lastSelected = -1; // from 0
+
+  private:
+    std::vector<std::string> pendingAppends; // UTF-8
+    bool flushQueued = false;
 };
 
 // Geometry, user data and destroy callback are its own; every other resource is the list's.
@@ -70,6 +84,9 @@ void qzListGetItems(qzHandle w, char*** texts, int* count);
 void qzListGetSelectedItems(qzHandle w, char*** texts, int** positions, int* count);
 int qzListGetSelected(qzHandle w, int** positions, int* count);
 void qzListAddItem(qzHandle w, const char* text, int position);
+// Appends text at the end, inserted into the wx list after the current handler returns (or
+// earlier, when any other list function of the toolkit needs the list). For runs of appends.
+void qzListAppendDeferred(qzHandle w, const char* text);
 bool qzListIsSelected(qzHandle w, int position);
 void qzListClear(qzHandle w);
 void qzListDeleteItems(qzHandle w, int count, int position);

@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -54,6 +55,21 @@ json tabsOf(wxNotebook* nb) {
     return tabs;
 }
 
+// Where each visible row lies, found by hit-testing down the list: [item, screen y].
+json rowsOf(wxListBox* list) {
+    json rows = json::array();
+    int last = -1;
+    const int height = list->GetClientSize().y;
+    for (int y = 1; y < height; y += 2) {
+        const int hit = list->HitTest(wxPoint(8, y));
+        if (hit != wxNOT_FOUND && hit != last) {
+            rows.push_back(json{hit + 1, list->ClientToScreen(wxPoint(8, y)).y});
+            last = hit;
+        }
+    }
+    return rows;
+}
+
 void addContents(wxWindow* w, json& e) {
     if (auto* list = dynamic_cast<wxListBox*>(w)) {
         e["items"] = itemsOf(*list);
@@ -62,6 +78,7 @@ void addContents(wxWindow* w, json& e) {
         e["selected"] = json::array();
         for (int s : selected)
             e["selected"].push_back(s + 1);
+        e["rows"] = rowsOf(list);
     } else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
         e["items"] = itemsOf(*choice);
         e["selection"] = choice->GetSelection() + 1;
@@ -107,6 +124,40 @@ void writeMap(const std::string& path) {
         std::rename(partial.c_str(), path.c_str());
 }
 
+// Native message boxes are not among the top-level windows; the modal hook sees them.
+class ModalBoxes : public wxModalDialogHook {
+  public:
+    std::vector<wxDialog*> shown;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        shown.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override { std::erase(shown, dialog); }
+};
+
+std::unique_ptr<ModalBoxes>& modalBoxes() {
+    static std::unique_ptr<ModalBoxes> boxes;
+    return boxes;
+}
+
+void describeBoxes(json& out) {
+    if (!modalBoxes())
+        return;
+    for (wxDialog* d : modalBoxes()->shown) {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(d);
+        if (box == nullptr || wxTopLevelWindows.Find(d) != nullptr)
+            continue;
+        out.push_back(json{{"name", "message_box"},
+                           {"class", utf8(d->GetClassInfo()->GetClassName())},
+                           {"screen", rectJson(d->GetScreenRect())},
+                           {"shown", true},
+                           {"caption", utf8(box->GetCaption())},
+                           {"message", utf8(box->GetMessage())}});
+    }
+}
+
 std::unique_ptr<wxTimer>& mapTimer() {
     static std::unique_ptr<wxTimer> timer;
     return timer;
@@ -118,6 +169,7 @@ std::string qzDescribeWindows() {
     json windows = json::array();
     for (wxWindow* top : wxTopLevelWindows)
         describe(top, windows);
+    describeBoxes(windows);
     return windows.dump();
 }
 
@@ -125,6 +177,8 @@ void qzStartWidgetMapFromEnvironment() {
     const char* path = std::getenv("VORA_WIDGET_MAP");
     if (path == nullptr || *path == '\0' || mapTimer())
         return;
+    modalBoxes() = std::make_unique<ModalBoxes>();
+    modalBoxes()->Register();
     mapTimer() = std::make_unique<wxTimer>();
     const std::string file = path;
     mapTimer()->Bind(wxEVT_TIMER, [file](wxTimerEvent&) { writeMap(file); });
@@ -133,4 +187,7 @@ void qzStartWidgetMapFromEnvironment() {
 
 void qzStopWidgetMap() {
     mapTimer().reset();
+    if (modalBoxes())
+        modalBoxes()->Unregister();
+    modalBoxes().reset();
 }

@@ -22,7 +22,7 @@ struct LicenseFile : ::testing::Test {
 
     std::optional<Lines> press(const std::string& action,
                                std::optional<std::string> clipboard = std::nullopt) {
-        return OnLicenseFileAction({action, install.path("RAVODU.EXE"), std::move(clipboard)},
+        return OnLicenseFileAction({action, install.path("RAVODU.EXE"), std::move(clipboard), {}},
                                    fake.dialogs());
     }
     Lines message(size_t i) const {
@@ -59,7 +59,7 @@ TEST(SplitLicenseText, LineEnds) {
 TEST_F(LicenseFile, WithoutTheServiceEveryButtonOnlyTells) {
     for (const char* action : {"View Existing", "Import License File", "Import Clipboard"}) {
         FakeDialogs f;
-        EXPECT_FALSE(OnLicenseFileAction({action, std::nullopt, "HOST a\n"}, f.dialogs()));
+        EXPECT_FALSE(OnLicenseFileAction({action, std::nullopt, "HOST a\n", {}}, f.dialogs()));
         ASSERT_EQ(f.messages.size(), 1u) << action;
         EXPECT_EQ(f.messages[0].title, "LICENSE FILE");
         EXPECT_EQ(f.messages[0].lines, (Lines{"You must install the RAVODU License Service",
@@ -90,7 +90,7 @@ TEST_F(LicenseFile, EmptyClipboardAndUnknownButton) {
     for (std::optional<std::string> clip :
          {std::optional<std::string>(), std::optional<std::string>("")}) {
         FakeDialogs f;
-        EXPECT_FALSE(OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), clip},
+        EXPECT_FALSE(OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), clip, {}},
                                          f.dialogs()));
         ASSERT_EQ(f.messages.size(), 1u);
         EXPECT_EQ(f.messages[0].title, "IMPORT CLIPBOARD");
@@ -211,4 +211,33 @@ TEST_F(FailingWrites, CreateNothingWhereThereWasNoLicense) {
     ASSERT_EQ(fake.messages.size(), 2u);
     EXPECT_EQ(fake.messages[1].title, "IMPORT FILE");
     EXPECT_TRUE(fs::is_empty(install.root));
+}
+
+// The list shows what an import will write while the backup question is open.
+TEST_F(LicenseFile, ShowsTheNewItemsBeforeAskingAndOnlyThen) {
+    write_text(license, "OLD\n");
+    std::vector<Lines> shown;
+    size_t questions_when_shown = 99;
+    LicenseFileInput in{"Import Clipboard", install.path("RAVODU.EXE"), "NEW\n", {}};
+    in.show = [&](const Lines& lines) {
+        shown.push_back(lines);
+        questions_when_shown = fake.questions.size();
+    };
+    fake.answers = {false};
+    std::optional<Lines> result = OnLicenseFileAction(in, fake.dialogs());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(questions_when_shown, 0u);
+    EXPECT_EQ(shown[0], result);
+
+    shown.clear();
+    in.action = "View Existing";
+    EXPECT_EQ(OnLicenseFileAction(in, fake.dialogs()),
+              (Lines{"**** CURRENT LICENSE FILE: " + license + " ****", "", "OLD"}));
+    EXPECT_EQ(shown.size(), 1u);
+
+    shown.clear();
+    in.clipboard.reset();
+    in.action = "Import Clipboard";
+    EXPECT_FALSE(OnLicenseFileAction(in, fake.dialogs()));
+    EXPECT_TRUE(shown.empty()) << "the list keeps what it shows";
 }

@@ -150,6 +150,30 @@ TEST(ProductOfLine, NeedsTwoLeadingBlanks) {
     EXPECT_EQ(ProductOfLine("tessaly 'N' (f)"), "");
 }
 
+TEST(ServerOfInfoLine, MemberAndProxyLines) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> server;
+    } cases[] = {
+        {"  SERVER 2: 31011@beta  (up)", "31011@beta"},
+        {"SERVER 1:alpha", "alpha"},
+        {"SERVER 4: delta", std::nullopt},
+        {"SERVER 2:", std::nullopt},
+        {"  PROXY FOR: (a b c)", "(a b c)"},
+        {"PROXY FOR:", ""},
+        {"VENDOR SERVER 2: x", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ServerOfInfoLine(c.line), c.server) << c.line;
+}
+
+// The remembered vendor is not cut to the 31 characters of the old buffer: its products must
+// still be asked for by their vendor's real name.
+TEST(VendorOfHeader, KeepsALongVendorNameWhole) {
+    const std::string name(40, 'v');
+    EXPECT_EQ(VendorOfHeader(name + " 'Customer' (f.lic)"), name);
+}
+
 TEST(ProductDetailBlock, HeadingAndBlankLines) {
     EXPECT_EQ(ProductDetailBlock("v", "p", {"a", "b"}),
               (Lines{"VENDOR:v PRODUCT:p", "", "a", "b", ""}));

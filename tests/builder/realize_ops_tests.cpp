@@ -116,6 +116,40 @@ TEST_F(RealizedOps, ListOperationsChangeTheToolkitListToo) {
     EXPECT_TRUE(list->items.empty());
 }
 
+// The pages' way of filling a list: cleared, then appended line by line in one handler. The
+// toolkit inserts the run once the handler returns; the record and the toolkit then agree.
+TEST_F(RealizedOps, ARunOfAppendsReachesTheToolkitInOrderWithItsSelection) {
+    BeginSimpleTable("t", 1);
+    const char* old[] = {"old 1", "old 2"};
+    SimpleWidget* list = SimpleScrolledMultiList("l", nullptr, 30, 4, old, 2);
+    EndSimpleTable();
+    realize();
+    list->ClearItems(list);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 500; ++i) {
+        lines.push_back("job " + std::to_string(i));
+        list->InsertItem(list, -1, lines.back().c_str());
+    }
+    list->InsertItem(list, -1, "[v]value line");
+    lines.push_back("value line");
+    EXPECT_EQ(501u, list->items.size());
+    EXPECT_EQ(0, list->NextSelected(list, 1));
+    list->SelectItem(list, 250, 1); // before the run has reached the toolkit
+    qzPumpEvents();
+    EXPECT_EQ(lines, toolkitItems(list));
+    EXPECT_TRUE(qzListIsSelected(list->native, 250));
+    EXPECT_EQ(1, qzListCountSelected(list->native));
+    EXPECT_EQ(250, list->NextSelected(list, 1));
+    list->InsertItem(list, 2, "between");
+    list->InsertItem(list, -1, "last");
+    qzPumpEvents();
+    const std::vector<std::string> items = toolkitItems(list);
+    ASSERT_EQ(503u, items.size());
+    EXPECT_EQ("between", items[1]);
+    EXPECT_EQ("last", items.back());
+    EXPECT_TRUE(qzListIsSelected(list->native, 251)) << "the selection moved with its item";
+}
+
 TEST_F(RealizedOps, TextKeptBeforeRealizationReachesTheField) {
     BeginSimpleTable("t", 1);
     SimpleWidget* text = SimpleTextInput("server", "Server  ", 20);

@@ -1,6 +1,7 @@
 #include "tests/e2e/e2e_program.h"
 #include "tests/e2e/e2e_x11.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,9 +45,15 @@ void nap() {
 
 std::vector<char*> environmentWith(const std::vector<std::string>& extra,
                                    std::vector<std::string>& keep) {
+    // A setting given here replaces the inherited one: getenv finds the first.
     keep.clear();
-    for (char** e = environ; *e != nullptr; ++e)
-        keep.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(extra.begin(), extra.end(),
+                         [&](const std::string& x) { return x.starts_with(name); }))
+            keep.push_back(entry);
+    }
     keep.insert(keep.end(), extra.begin(), extra.end());
     std::vector<char*> env;
     for (auto& s : keep)
@@ -93,12 +100,10 @@ bool E2eProgram::start(const std::string& program, const std::vector<std::string
         return false;
     home = tmpl;
     mapPath = home + "/windows.json";
-    std::vector<std::string> all = {"HOME=" + home,
-                                    "XDG_CONFIG_HOME=" + home + "/.config",
-                                    "XDG_DATA_HOME=" + home + "/.local/share",
+    // XDG_DATA_HOME stays: the systemd user instance reads the program's units from there.
+    std::vector<std::string> all = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                     "XDG_CACHE_HOME=" + home + "/.cache",
-                                    "VORA_WIDGET_MAP=" + mapPath,
-                                    "GTK_A11Y=none"};
+                                    "VORA_WIDGET_MAP=" + mapPath, "GTK_A11Y=none"};
     all.insert(all.end(), env.begin(), env.end());
     std::vector<std::string> keep;
     std::vector<char*> envp = environmentWith(all, keep);
@@ -199,40 +204,72 @@ bool E2eProgram::clickShown(const std::string& name) {
 }
 
 bool E2eProgram::clickTab(const std::string& notebook, const std::string& label) {
-    if (!waitShown(notebook))
+    std::optional<Json> at;
+    waitFor([&](const Json&) {
+        if (auto nb = shown(notebook))
+            for (const Json& tab : (*nb)["tabs"])
+                if (tab.value("label", "") == label && tab["at"].is_array())
+                    at = tab["at"];
+        return at.has_value();
+    });
+    if (!at)
         return false;
-    for (const Json& tab : (*shown(notebook))["tabs"])
-        if (tab.value("label", "") == label && tab["at"].is_array()) {
-            clickAt(tab["at"][0].get<int>(), tab["at"][1].get<int>());
-            return true;
-        }
-    return false;
+    clickAt((*at)[0].get<int>(), (*at)[1].get<int>());
+    return true;
+}
+
+bool E2eProgram::clickButton(const std::string& label) {
+    std::optional<Json> button;
+    waitFor([&](const Json& ws) {
+        button = findWindow(ws, [&](const Json& e) {
+            return e.value("shown", false) && e.value("label", "") == label &&
+                   e.value("class", "").find("Button") != std::string::npos;
+        });
+        return button.has_value();
+    });
+    if (!button)
+        return false;
+    click(*button);
+    return true;
 }
 
 bool E2eProgram::clickListRow(const std::string& name, int n) {
-    // The list's own window is the wx listBox inside the named proxy; rows are even.
-    const Json ws = windows();
-    std::optional<Json> box;
-    bool inside = false;
-    for (const Json& e : ws) {
-        if (e.value("name", "") == name + "_form" || e.value("name", "") == name)
-            inside = true;
-        if (inside && e.value("class", "") == "wxListBox" && e.value("shown", false)) {
-            box = e;
-            break;
-        }
-    }
-    if (!box || n < 1 || n > static_cast<int>(e2eItems(*box).size()))
+    // Rows as the program found them by hit-testing; a row must be in view to be clicked.
+    std::optional<int> y;
+    int x = 0;
+    waitFor([&](const Json&) {
+        if (auto list = shown(name))
+            for (const Json& row : (*list)["rows"])
+                if (row[0].get<int>() == n) {
+                    y = row[1].get<int>() + 3;
+                    x = (*list)["screen"][0].get<int>() + 20;
+                }
+        return y.has_value();
+    });
+    if (!y)
         return false;
-    const Json& r = (*box)["screen"];
-    const int rows = static_cast<int>(e2eItems(*box).size());
-    const int rowHeight = std::min(r[3].get<int>() / std::max(rows, 1), 30);
-    clickAt(r[0].get<int>() + 20, r[1].get<int>() + rowHeight * (n - 1) + rowHeight / 2 + 2);
+    clickAt(x, *y);
     return true;
 }
 
 void E2eProgram::type(const std::string& text) const {
     run("xdotool type --delay 20 -- " + quoted(text) + " 2>/dev/null");
+}
+
+bool E2eProgram::typeInto(const std::string& field, const std::string& text) {
+    const auto holds = [&](const Json&) {
+        auto f = shown(field);
+        return f && f->value("text", "") == text;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!clickShown(field))
+            return false;
+        key("ctrl+a BackSpace");
+        type(text);
+        if (waitFor(holds, 3000))
+            return true;
+    }
+    return false;
 }
 
 void E2eProgram::key(const std::string& keys) const {
@@ -271,6 +308,22 @@ bool E2eProgram::answerBox(const std::string& caption, const std::string& keys) 
                     return e.value("shown", false) && e.value("caption", "") == caption;
                 }).has_value();
     });
+}
+
+bool E2eProgram::answerWindow(const std::string& title, const std::string& keys) {
+    std::string id;
+    waitFor([&](const Json&) {
+        std::istringstream ids(run("xdotool search --onlyvisible --name " +
+                                   quoted("^" + title + "$") + " 2>/dev/null"));
+        ids >> id;
+        return !id.empty();
+    });
+    if (id.empty())
+        return false;
+    nap();
+    run("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --window " + id + " " +
+        keys + " 2>/dev/null");
+    return true;
 }
 
 std::string E2eProgram::screenshot(const std::string& name) const {

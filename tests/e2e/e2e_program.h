@@ -38,15 +38,23 @@ struct E2eProgram {
     bool clickShown(const std::string& name);
     // Clicks the tab with this label of the notebook `notebook`.
     bool clickTab(const std::string& notebook, const std::string& label);
+    // Clicks the shown button with this text.
+    bool clickButton(const std::string& label);
     // Clicks row n (1-based) of the shown list `name`.
     bool clickListRow(const std::string& name, int n);
     void type(const std::string& text) const;
+    // Clicks the shown text field and types text until the field holds exactly it (keys typed
+    // before the field has the focus are lost on a busy machine).
+    bool typeInto(const std::string& field, const std::string& text);
     void key(const std::string& keys) const;
 
     // Message boxes: waits for one with this caption; its text, or nothing in time.
     std::optional<std::string> waitBox(const std::string& caption, int timeoutMs = 15000);
     // Answers the shown box with this caption by pressing keys in it ("Return": its default).
     bool answerBox(const std::string& caption, const std::string& keys = "Return");
+
+    // Any other window with this exact title (a chooser): waits for it and presses keys in it.
+    bool answerWindow(const std::string& title, const std::string& keys);
 
     // A PNG of the main window in the test artifacts folder; its path.
     std::string screenshot(const std::string& name) const;

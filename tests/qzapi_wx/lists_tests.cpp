@@ -3,6 +3,8 @@
 #include "tests/qzapi_wx/controls_fixture.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,57 @@ TEST_F(Lists, AddItemAppendsAtZeroAndInsertsBeforeAPosition) {
     EXPECT_EQ("y", box(list)->GetString(0));
     EXPECT_EQ(5, qzListCount(list));
     EXPECT_EQ(5, get(list, QZR_ITEM_COUNT));
+}
+
+std::vector<std::string> wxItems(wxListBox* box) {
+    std::vector<std::string> items;
+    for (unsigned i = 0; i < box->GetCount(); ++i)
+        items.push_back(box->GetString(i).utf8_string());
+    return items;
+}
+
+// Held appends reach the wx list in order once the handler returns, and at once for any list
+// function that needs them; the selection stays on its item.
+TEST_F(Lists, DeferredAppendsArriveInOrderAfterTheHandler) {
+    qzHandle list = makeList(qzListMultiple, {"a", "b"});
+    qzListSelect(list, 2, false);
+    for (const char* text : {"c", "d", "e"})
+        qzListAppendDeferred(list, text);
+    EXPECT_EQ(2u, box(list)->GetCount()) << "held until the handler returns";
+    qzPumpEvents();
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), wxItems(box(list)));
+    EXPECT_EQ(2, qzListFirstSelected(list));
+    EXPECT_EQ(1, qzListCountSelected(list));
+}
+
+TEST_F(Lists, ListFunctionsSeeHeldAppends) {
+    qzHandle list = makeList(qzListMultiple, {"a"});
+    qzListAppendDeferred(list, "b");
+    EXPECT_EQ(2, qzListCount(list));
+    qzListAppendDeferred(list, "d");
+    qzListAddItem(list, "c", 3); // before the held "d"
+    qzListAppendDeferred(list, "e");
+    qzListSelect(list, 5, false);
+    EXPECT_EQ(5, get(list, QZR_ITEM_COUNT));
+    EXPECT_TRUE(qzListIsSelected(list, 5));
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), wxItems(box(list)));
+}
+
+TEST_F(Lists, ClearDropsHeldAppendsAndALaterFlushFindsNothing) {
+    qzHandle list = makeList(qzListSingle, {"a"});
+    qzListAppendDeferred(list, "held");
+    qzListClear(list);
+    qzListAppendDeferred(list, "after");
+    qzPumpEvents();
+    EXPECT_EQ(std::vector<std::string>{"after"}, wxItems(box(list)));
+}
+
+TEST_F(Lists, AListDestroyedWithHeldAppendsLeavesNothingBehind) {
+    qzHandle list = makeList(qzListSingle, {});
+    qzListAppendDeferred(list, "held");
+    qzDestroyWidget(list);
+    qzPumpEvents(); // the queued insertion went with the list
+    SUCCEED();
 }
 
 TEST_F(Lists, DeleteItemsRemovesARun) {
