@@ -174,7 +174,7 @@ std::vector<std::string> WidgetNames() {
 }
 
 TEST_F(InstallerForm, TenFilesListedMarkedAndExtractedWithTheirModes) {
-    BuildOverFiles(10);
+    ASSERT_NO_FATAL_FAILURE(BuildOverFiles(10));
     std::vector<std::string> expected = {"EXTRACT       SIZE  NAME",
                                          "-------  ---------  ------------------------"};
     for (int i = 1; i <= 10; ++i) {
@@ -208,7 +208,7 @@ TEST_F(InstallerForm, TenFilesListedMarkedAndExtractedWithTheirModes) {
 }
 
 TEST_F(InstallerForm, ClickingALineFlipsItsMarkAndAHeadingKeepsItsText) {
-    BuildOverFiles(3);
+    ASSERT_NO_FATAL_FAILURE(BuildOverFiles(3));
     const std::vector<std::string> before = ShownLines();
     ASSERT_EQ(before.size(), 5u);
 
@@ -229,7 +229,7 @@ TEST_F(InstallerForm, ClickingALineFlipsItsMarkAndAHeadingKeepsItsText) {
 }
 
 TEST_F(InstallerForm, UnmarkedLinesAreNotExtracted) {
-    BuildOverFiles(3);
+    ASSERT_NO_FATAL_FAILURE(BuildOverFiles(3));
     fs::path out = root / "out";
     fs::create_directories(out);
     Type(TheAppState().extractDirInput, out.string());
@@ -247,7 +247,7 @@ TEST_F(InstallerForm, UnmarkedLinesAreNotExtracted) {
 }
 
 TEST_F(InstallerForm, TypedDirectoriesAreCheckedByEachButton) {
-    BuildOverFiles(1);
+    ASSERT_NO_FATAL_FAILURE(BuildOverFiles(1));
     WriteFile(root / "plain", "x");
     const std::string file = (root / "plain").string(), gone = (root / "gone").string();
     struct Case {
@@ -282,7 +282,7 @@ TEST_F(InstallerForm, ArchiveWithoutFilesHasAnEmptyList) {
     WriteFile(root / "blob", "data");
     ASSERT_TRUE(PackArchive({{"dir", "docs", "0755", {}}, {"data", "blob", "0644", root / "blob"}},
                             root / "setup"));
-    Build(root / "setup");
+    ASSERT_NO_FATAL_FAILURE(Build(root / "setup"));
     ASSERT_NE(TheAppState().archiveDisplay, nullptr);
     EXPECT_TRUE(TheAppState().archiveDisplay->items.empty());
     EXPECT_TRUE(ShownLines().empty());
@@ -329,7 +329,7 @@ struct InstallerFormService : InstallerForm {
         ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, (install / "RAVODU.EXE").string()), 1)
             << platform_last_error_text();
         if (start) {
-            ASSERT_EQ(ServiceStart(kLicenseServiceName), 1);
+            ASSERT_EQ(ServiceStart(kLicenseServiceName), 1) << platform_last_error_text();
         }
     }
     void BuildOverServer() {
@@ -342,7 +342,7 @@ struct InstallerFormService : InstallerForm {
 };
 
 TEST_F(InstallerFormService, WithoutServiceNoUpgradeAndInstallCreatesIt) {
-    BuildOverServer();
+    ASSERT_NO_FATAL_FAILURE(BuildOverServer());
     EXPECT_EQ(WidgetNames(),
               (std::vector<std::string>{
                   "archive_table", "archive_display_list", "archive_extract_head",
@@ -365,8 +365,8 @@ TEST_F(InstallerFormService, WithoutServiceNoUpgradeAndInstallCreatesIt) {
 }
 
 TEST_F(InstallerFormService, StoppedServiceHasUpgradeAndInstallToggles) {
-    MakeInstallation(false);
-    BuildOverServer();
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
+    ASSERT_NO_FATAL_FAILURE(BuildOverServer());
     EXPECT_EQ(WidgetNames(), (std::vector<std::string>{
                                  "archive_table", "archive_display_list", "archive_extract_head",
                                  "archive_extract_table", "archive_extract", "archive_extract_dir",
@@ -375,6 +375,7 @@ TEST_F(InstallerFormService, StoppedServiceHasUpgradeAndInstallToggles) {
                                  "archive_install_head2", "archive_install_table",
                                  "archive_install", "archive_install_dir", "archive_install_browse",
                                  "archive_install_reregister", "archive_install_copylic"}));
+    ASSERT_NE(Find("archive_label1"), nullptr);
     EXPECT_EQ(Find("archive_label1")->text, install.string());
     EXPECT_EQ(TheAppState().upgradeRestartToggle, nullptr) << "not running";
     ASSERT_NE(TheAppState().copyLicenseToggle, nullptr);
@@ -393,9 +394,9 @@ TEST_F(InstallerFormService, StoppedServiceHasUpgradeAndInstallToggles) {
 }
 
 TEST_F(InstallerFormService, UpgradeWithRestartReplacesTheRunningInstallation) {
-    MakeInstallation(true);
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     WriteFile(install / "README.md", "old readme\n");
-    BuildOverServer();
+    ASSERT_NO_FATAL_FAILURE(BuildOverServer());
     ASSERT_NE(TheAppState().upgradeRestartToggle, nullptr) << "running";
     Check(TheAppState().upgradeRestartToggle);
     Press("archive_upgrade");

@@ -112,7 +112,7 @@ struct ServiceInstaller : InstallerDir {
         ASSERT_EQ(ServiceInstallPath(name, (install / "RAVODU.EXE").string()), 1)
             << platform_last_error_text();
         if (start) {
-            ASSERT_EQ(ServiceStart(name), 1);
+            ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
         }
     }
 };
@@ -123,7 +123,7 @@ const PageMessage kSuccess = {"RAVODU ARCHIVE EXTRACTION SUCCESSFUL",
 } // namespace
 
 TEST_F(ServiceInstaller, WithoutServiceNoSectionsAndInstallCreatesIt) {
-    OpenSetup();
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
     InstallerSections s = DecideInstallerSections(name);
     EXPECT_FALSE(s.upgrade || s.restart_toggle || s.reregister_toggle || s.copy_license_toggle);
 
@@ -143,7 +143,7 @@ TEST_F(ServiceInstaller, WithoutServiceNoSectionsAndInstallCreatesIt) {
 }
 
 TEST_F(ServiceInstaller, RelativeInstallDirectoryRegistersItsAbsolutePath) {
-    OpenSetup();
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
     fs::create_directories(root / "fresh");
     fs::current_path(root);
     InstallNewCopy(installer.state, recorded.dialogs(), "fresh", false, false);
@@ -154,7 +154,7 @@ TEST_F(ServiceInstaller, RelativeInstallDirectoryRegistersItsAbsolutePath) {
 }
 
 TEST_F(ServiceInstaller, SectionsFollowTheServiceAndItsLicense) {
-    MakeInstallation(false);
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
     InstallerSections s = DecideInstallerSections(name);
     EXPECT_TRUE(s.upgrade);
     EXPECT_EQ(s.installation_dir, install.string());
@@ -170,8 +170,8 @@ TEST_F(ServiceInstaller, SectionsFollowTheServiceAndItsLicense) {
 }
 
 TEST_F(ServiceInstaller, UpgradeWithRestartReplacesTheRunningInstallation) {
-    OpenSetup();
-    MakeInstallation(true);
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     const std::string pid_before = MainPid(service_unit_name(name));
     Unmark("server_data"); // the installation keeps its own license
     recorded.messages.clear();
@@ -190,8 +190,8 @@ TEST_F(ServiceInstaller, UpgradeWithRestartReplacesTheRunningInstallation) {
 }
 
 TEST_F(ServiceInstaller, UpgradeWithoutRestartLeavesTheServiceAlone) {
-    OpenSetup();
-    MakeInstallation(true);
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     const std::string pid_before = MainPid(service_unit_name(name));
     Unmark("server_data");
     UpgradeInstallation(installer.state, recorded.dialogs(), false);
@@ -201,8 +201,8 @@ TEST_F(ServiceInstaller, UpgradeWithoutRestartLeavesTheServiceAlone) {
 }
 
 TEST_F(ServiceInstaller, UnmarkedUpgradeWithRestartStillStopsAndStarts) {
-    OpenSetup();
-    MakeInstallation(true);
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     const std::string pid_before = MainPid(service_unit_name(name));
     UnmarkAll();
     UpgradeInstallation(installer.state, recorded.dialogs(), true);
@@ -215,7 +215,7 @@ TEST_F(ServiceInstaller, UnmarkedUpgradeWithRestartStillStopsAndStarts) {
 }
 
 TEST_F(ServiceInstaller, StartFailureAfterUpgradeKeepsTheStopTitle) {
-    MakeInstallation(true);
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     WriteFile(root / "broken", "#!/bin/sh\nexit 1\n");
     ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", root / "broken"}}, root / "bad"));
     ASSERT_TRUE(installer.Open(root / "bad"));
@@ -228,7 +228,7 @@ TEST_F(ServiceInstaller, StartFailureAfterUpgradeKeepsTheStopTitle) {
 }
 
 TEST_F(ServiceInstaller, UpgradeDirectoryThatIsGone) {
-    OpenSetup();
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
     fs::path gone = root / "gone";
     ASSERT_EQ(ServiceInstallPath(name, (gone / "RAVODU.EXE").string()), 1)
         << platform_last_error_text();
@@ -243,7 +243,7 @@ TEST_F(ServiceInstaller, NewInstallationCopiesTheLicenseAndRepointsTheService) {
     // Without a license of its own, whose extraction and mode would replace the copy's.
     ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", built_server}}, root / "server"));
     ASSERT_TRUE(installer.Open(root / "server"));
-    MakeInstallation(false);
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
     fs::path fresh = root / "fresh";
     fs::create_directories(fresh);
     WriteFile(fresh / "server_data", "stale\n");
@@ -259,8 +259,8 @@ TEST_F(ServiceInstaller, NewInstallationCopiesTheLicenseAndRepointsTheService) {
 }
 
 TEST_F(ServiceInstaller, MissingLicenseIsReportedAndTheInstallationGoesOn) {
-    OpenSetup();
-    MakeInstallation(false);
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
     fs::remove(install / "server_data");
     fs::path fresh = root / "fresh";
     fs::create_directories(fresh);

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <future>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +47,27 @@ int free_port() {
 std::string unique_name() {
     static int count = 0;
     return "VORA Test " + std::to_string(getpid()) + " " + std::to_string(++count);
+}
+
+// The first line a shell command prints, without its line end.
+std::string first_line(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return "";
+    char buf[512] = {};
+    std::string out = fgets(buf, sizeof buf, p) ? buf : "";
+    pclose(p);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::string unit_property(const std::string& unit, const std::string& property) {
+    return first_line("systemctl --user show -p " + property + " --value '" + unit + "'");
+}
+
+bool process_alive(const std::string& pid) {
+    return !pid.empty() && pid != "0" && kill(std::stoi(pid), 0) == 0;
 }
 
 struct RealSystemd : ::testing::Test {
@@ -246,6 +269,44 @@ TEST_F(RealSystemd, UnknownManagerSettingOpensNoManager) {
     EXPECT_EQ(ServiceInstallPath(name, service_exe), -1);
     setenv("VORA_SERVICE_MANAGER", "user", 1);
     EXPECT_EQ(ServiceExists(name), 0);
+}
+
+// Another private instance, with a unit of the same name, comes and goes while this one runs:
+// the two share no cgroup, so its stopping kills nothing of ours (our bus daemon above all,
+// whose end resets every connection to it).
+TEST_F(RealSystemd, AnotherInstanceEndingLeavesThisOneAlone) {
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    const std::string bus_pid = unit_property("dbus.service", "MainPID");
+    const std::string service_pid = unit_property(unit, "MainPID");
+    const std::string bus_group = unit_property("dbus.service", "ControlGroup");
+    const std::string unit_group = unit_property(unit, "ControlGroup");
+    ASSERT_TRUE(process_alive(bus_pid)) << bus_pid;
+    ASSERT_TRUE(process_alive(service_pid)) << service_pid;
+
+    // The other instance talks on its bus, runs a unit of our unit's name and tells the cgroups
+    // of both.
+    const fs::path script = scratch / "other-instance.sh";
+    std::ofstream(script)
+        << "busctl --user get-property org.freedesktop.systemd1 /org/freedesktop/systemd1 "
+           "org.freedesktop.systemd1.Manager Version >/dev/null || exit 1\n"
+        << "systemd-run --user --quiet --unit='" << unit << "' /bin/sleep 600 || exit 1\n"
+        << "echo \"$(systemctl --user show -p ControlGroup --value dbus.service)|"
+        << "$(systemctl --user show -p ControlGroup --value '" << unit << "')\"\n";
+    const std::string other = first_line(
+        "env -u VORA_IN_PRIVATE_MOUNTS '" VORA_WITH_USER_SYSTEMD "' sh '" + script.string() + "'");
+    const size_t bar = other.find('|');
+    ASSERT_NE(bar, std::string::npos) << "the other instance ran: " << other;
+    const std::string other_bus_group = other.substr(0, bar);
+    const std::string other_unit_group = other.substr(bar + 1);
+    ASSERT_FALSE(other_bus_group.empty() || other_unit_group.empty()) << other;
+    EXPECT_NE(other_bus_group, bus_group);
+    EXPECT_NE(other_unit_group, unit_group);
+
+    EXPECT_TRUE(process_alive(bus_pid));
+    EXPECT_EQ(unit_property("dbus.service", "MainPID"), bus_pid);
+    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(unit_property(unit, "MainPID"), service_pid);
 }
 
 } // namespace
