@@ -73,6 +73,7 @@ int qzwxApp::OnExit() {
     qzDeleteDeferred();
     qzEndInterfaceLog();
     qzToolkitState.reset();
+    qzForgetMeasuringContext();
     qzReleaseFonts();
     // wx deletes the process-wide configuration at clean-up; the store is ours.
     if (wxConfigBase::Get(false) == configStore.get())

@@ -42,13 +42,50 @@ wxSize textExtent(wxDC& dc, const wxFont& font, const wxString& text) {
     return dc.GetTextExtent(text);
 }
 
+// Creating a client context costs more than measuring on it, and a form measures every label
+// and button: the top window's context is kept until that window goes or the toolkit ends.
+struct KeptContext {
+    wxWindow* window = nullptr;
+    wxClientDC* dc = nullptr;
+};
+KeptContext kept;
+
+void forgetKeptContext() {
+    delete kept.dc;
+    kept = {};
+}
+
+void forgetContextOfDestroyed(wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == kept.window) {
+        kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
+        forgetKeptContext();
+    }
+    event.Skip();
+}
+
+wxDC* contextOf(wxWindow* top) {
+    if (kept.window != top) {
+        if (kept.window != nullptr)
+            kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
+        forgetKeptContext();
+        kept.window = top;
+        kept.dc = new wxClientDC(top);
+        top->Bind(wxEVT_DESTROY, forgetContextOfDestroyed);
+    }
+    return kept.dc->IsOk() ? kept.dc : nullptr;
+}
+
 // Measures on the top window's client context, or on the screen when there is none yet.
+// Without a font a fresh context measures in its own default font.
 wxSize measureText(const wxFont& font, const std::string& text) {
     const wxString s = wxString::FromUTF8(text);
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
-        wxClientDC dc(top);
-        if (dc.IsOk())
+        if (font.IsOk()) {
+            if (wxDC* dc = contextOf(top))
+                return textExtent(*dc, font, s);
+        } else if (wxClientDC dc(top); dc.IsOk()) {
             return textExtent(dc, font, s);
+        }
     }
     wxScreenDC dc;
     return textExtent(dc, font, s);
@@ -170,6 +207,12 @@ int TextFieldWidth(int columns) {
 
 int NumberFieldWidth(int columns) {
     return columns * measureText(sampleFonts.text, "0").x + qzMetrics.textPadding;
+}
+
+void qzForgetMeasuringContext() {
+    if (kept.window != nullptr)
+        kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
+    forgetKeptContext();
 }
 
 void qzSetTextMeasureFont(const wxFont& font) {

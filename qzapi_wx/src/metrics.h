@@ -29,5 +29,8 @@ int ToggleWidth(const std::string& label);
 int TextFieldWidth(int columns);
 int NumberFieldWidth(int columns);
 
+// Releases the drawing context the measuring functions keep for the top window.
+void qzForgetMeasuringContext();
+
 // The font TextFieldWidth measures with; every new text field makes it a copy of its own.
 void qzSetTextMeasureFont(const wxFont& font);

@@ -5,6 +5,7 @@
 #include "qzapi_wx/src/widget.h"
 #include "tests/qzapi_wx/fatal.h"
 
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
@@ -66,6 +67,23 @@ TEST(Metrics, MeasuringFunctionsAddTheControlsPadding) {
     EXPECT_EQ(2 * TextFieldWidth(5) - m.textPadding, TextFieldWidth(10));
     EXPECT_EQ(m.textPadding, NumberFieldWidth(0));
     EXPECT_LE(NumberFieldWidth(8), TextFieldWidth(8)) << "digits are narrower than M";
+}
+
+// The measuring functions keep a drawing context for the top window: it must go with that
+// window, and a new top window measures the same.
+TEST(Metrics, MeasuringOutlivesTheTopWindowItMeasuredOn) {
+    qzwxApp* app = qzGetApp();
+    wxWindow* main = app->GetTopWindow();
+    const int before = LabelWidth("Licenses In Use");
+    for (int round = 0; round < 3; ++round) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "measuring top");
+        app->SetTopWindow(frame);
+        EXPECT_EQ(before, LabelWidth("Licenses In Use"));
+        delete frame; // wx falls back to another top window
+        EXPECT_EQ(before, LabelWidth("Licenses In Use"));
+    }
+    app->SetTopWindow(main);
+    EXPECT_EQ(before, LabelWidth("Licenses In Use"));
 }
 
 TEST(ErrorReports, RuntimeErrorShowsItsBoxAndExitsWithOne) {
