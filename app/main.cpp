@@ -2,45 +2,29 @@
 #include "app/build_info.h"
 #include "app/main_form.h"
 #include "qzapi_wx/src/app.h"
-
-#include <wx/window.h>
+#include "qzapi_wx/src/exit_when_shown.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// For the start-up benchmark (bench/app/bench_startup.cpp): with VORA_EXIT_WHEN_SHOWN set, the
-// program prints "shown" and ends at the first idle time after its top window is on the screen
-// and has been painted, its pages filled (they are filled before the window is shown).
 class VoraLicenseApp : public qzwxApp {
   public:
     qzHandle BuildMainForm(qzHandle parent) override { return ::BuildMainForm(parent); }
     bool OnInit() override {
         if (!qzwxApp::OnInit())
             return false;
-        exitWhenShown = std::getenv("VORA_EXIT_WHEN_SHOWN") != nullptr;
+        shownWatch = qzShownWatchFromEnvironment();
         return true;
     }
     int FilterEvent(wxEvent& event) override {
-        if (exitWhenShown)
-            checkShown(event);
+        qzExitOnceShown(shownWatch, event, *this);
         return qzwxApp::FilterEvent(event);
     }
 
   private:
-    void checkShown(const wxEvent& event) {
-        painted = painted || event.GetEventType() == wxEVT_PAINT;
-        wxWindow* top = GetTopWindow();
-        if (event.GetEventType() == wxEVT_IDLE && painted && top != nullptr &&
-            top->IsShownOnScreen()) {
-            std::puts("shown");
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
-    }
-    bool exitWhenShown = false, painted = false;
+    qzShownWatch shownWatch;
 };
 
 const char usage[] =
