@@ -7,6 +7,7 @@
 #include "builder/form_builder.h"
 #include "installer_test_util.h"
 #include "platform/last_error.h"
+#include "private_systemd.h"
 #include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/position.h"
@@ -306,7 +307,7 @@ struct InstallerFormService : InstallerForm {
     std::string server_data = "HOST: localhost\nPORT: " + std::to_string(FreeLoopbackPort()) + "\n";
 
     void SetUp() override {
-        if (!getenv("VORA_IN_PRIVATE_MOUNTS"))
+        if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         InstallerForm::SetUp();
         setenv("VORA_SERVICE_MANAGER", "user", 1);

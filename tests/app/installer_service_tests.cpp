@@ -6,66 +6,33 @@
 #include "app/installer_upgrade.h"
 #include "installer_test_util.h"
 #include "platform/last_error.h"
+#include "private_systemd.h"
 #include "service/service_control.h"
 #include "service/systemd_unit.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 const fs::path built_server = VORA_SERVICE_EXE;
 
-int FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-std::string UniqueName() {
-    static int count = 0;
-    return "VORA Installer Test " + std::to_string(getpid()) + " " + std::to_string(++count);
-}
-
-std::string MainPid(const std::string& unit) {
-    std::string command = "systemctl --user show -p MainPID --value '" + unit + "'";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return "";
-    char buf[64] = {};
-    std::string out = fgets(buf, sizeof buf, p) ? buf : "";
-    pclose(p);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
 struct ServiceInstaller : InstallerDir {
-    std::string name = UniqueName();
+    std::string name = UniqueServiceName("VORA Installer Test");
     fs::path install; // the existing installation: RAVODU.EXE and its server_data
     std::string server_data;
     OpenInstaller installer;
 
     void SetUp() override {
-        if (!getenv("VORA_IN_PRIVATE_MOUNTS"))
+        if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         InstallerDir::SetUp();
         setenv("VORA_SERVICE_MANAGER", "user", 1);
         install = root / "install";
         fs::create_directories(install);
-        server_data = "HOST: localhost\nPORT: " + std::to_string(FreePort()) + "\n";
+        server_data = "HOST: localhost\nPORT: " + std::to_string(FreeLoopbackPort()) + "\n";
         installer.state.service_name = name;
     }
     void TearDown() override {
@@ -172,7 +139,7 @@ TEST_F(ServiceInstaller, SectionsFollowTheServiceAndItsLicense) {
 TEST_F(ServiceInstaller, UpgradeWithRestartReplacesTheRunningInstallation) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
-    const std::string pid_before = MainPid(service_unit_name(name));
+    const std::string pid_before = UnitProperty(service_unit_name(name), "MainPID");
     Unmark("server_data"); // the installation keeps its own license
     recorded.messages.clear();
 
@@ -185,32 +152,33 @@ TEST_F(ServiceInstaller, UpgradeWithRestartReplacesTheRunningInstallation) {
     EXPECT_NE(ReadFile(install / "README.md"), "old readme\n");
     EXPECT_EQ(ReadFile(install / "server_data"), server_data);
     EXPECT_EQ(ServiceQueryState(name), 4);
-    EXPECT_NE(MainPid(service_unit_name(name)), pid_before) << "stopped and started again";
+    EXPECT_NE(UnitProperty(service_unit_name(name), "MainPID"), pid_before)
+        << "stopped and started again";
     EXPECT_EQ(WaitForOpened(), install.string() + " .");
 }
 
 TEST_F(ServiceInstaller, UpgradeWithoutRestartLeavesTheServiceAlone) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
-    const std::string pid_before = MainPid(service_unit_name(name));
+    const std::string pid_before = UnitProperty(service_unit_name(name), "MainPID");
     Unmark("server_data");
     UpgradeInstallation(installer.state, recorded.dialogs(), false);
     EXPECT_EQ(recorded.messages, std::vector<PageMessage>{kSuccess});
     EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server));
-    EXPECT_EQ(MainPid(service_unit_name(name)), pid_before);
+    EXPECT_EQ(UnitProperty(service_unit_name(name), "MainPID"), pid_before);
 }
 
 TEST_F(ServiceInstaller, UnmarkedUpgradeWithRestartStillStopsAndStarts) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
-    const std::string pid_before = MainPid(service_unit_name(name));
+    const std::string pid_before = UnitProperty(service_unit_name(name), "MainPID");
     UnmarkAll();
     UpgradeInstallation(installer.state, recorded.dialogs(), true);
     EXPECT_EQ(recorded.messages,
               (std::vector<PageMessage>{
                   {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}}}));
     EXPECT_EQ(ServiceQueryState(name), 4);
-    EXPECT_NE(MainPid(service_unit_name(name)), pid_before);
+    EXPECT_NE(UnitProperty(service_unit_name(name), "MainPID"), pid_before);
     EXPECT_EQ(ReadFile(install / "README.md"), "old readme\n");
 }
 

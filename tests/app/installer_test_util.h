@@ -4,6 +4,8 @@
 
 #include "app/installer_state.h"
 #include "archive/archive_member.h"
+#include "file_text.h"
+#include "loopback_port.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +29,7 @@ struct PackMember {
 bool PackArchive(const std::vector<PackMember>& members, const fs::path& archive);
 
 void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
 unsigned FileMode(const fs::path& path);
-// A loopback port the system had free a moment ago.
-int FreeLoopbackPort();
 
 // The installer state over an archive file, as the start-up makes it.
 struct OpenInstaller {

@@ -11,6 +11,7 @@
 #include "tests/gui_harness/gui_harness.h"
 
 #include "page_gui_util.h"
+#include "private_systemd.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -275,7 +276,7 @@ struct LicenseSection : RequestPageGui {
     fs::path license;
 
     void SetUp() override {
-        if (!std::getenv("VORA_IN_PRIVATE_MOUNTS"))
+        if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         RestoreServiceEnvironment();
         RequestPageGui::SetUp();

@@ -10,18 +10,15 @@
 #include "service/systemd_unit.h"
 #include "tests/gui_harness/gui_harness.h"
 
+#include "file_text.h"
+#include "loopback_port.h"
 #include "page_gui_util.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "private_systemd.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -29,25 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kBuiltServer = VORA_SERVICE_EXE;
-
-int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string program_dir() {
     return SplitInstalledPath(platform_executable_path()).directory;
@@ -61,14 +39,14 @@ struct ServicePageGui : ::testing::Test {
     std::unique_ptr<PageUnderTest> page;
 
     void SetUp() override {
-        if (!std::getenv("VORA_IN_PRIVATE_MOUNTS"))
+        if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         RestoreServiceEnvironment();
         scratch = fs::path(qzTestHome()) / "service-page";
         install_dir = scratch / "install";
         fs::create_directories(install_dir);
         std::ofstream(install_dir / "server_data")
-            << "HOST: localhost\nPORT: " << free_port() << "\n";
+            << "HOST: localhost\nPORT: " << FreeLoopbackPort() << "\n";
         TheAppState().serviceJustStarted = false;
         page = std::make_unique<PageUnderTest>("vora_service_tab", "RAVODU Service for Windows",
                                                BuildServicePage);
@@ -101,10 +79,7 @@ struct ServicePageGui : ::testing::Test {
         const char* data = std::getenv("XDG_DATA_HOME");
         return fs::path(data ? data : "") / "systemd/user" / (unit + ".d");
     }
-    void add_drop_in(const std::string& lines) {
-        fs::create_directories(drop_in_dir());
-        std::ofstream(drop_in_dir() / "test.conf") << "[Service]\n" << lines;
-    }
+    void add_drop_in(const std::string& lines) { AddServiceDropIn(drop_in_dir(), lines); }
     Lines status() { return ListLines("service_display_list"); }
     static std::string missing_service_text() {
         ServiceQueryState(kLicenseServiceName);
@@ -296,7 +271,7 @@ TEST_F(ServicePageGui, ConsoleButtons) {
         setenv(c.setting, ("echo shown > '" + out.string() + "'").c_str(), 1);
         Press(c.button);
         EXPECT_TRUE(TakeBoxes().empty()) << c.button;
-        EXPECT_TRUE(qzWaitFor([&] { return read_file(out) == "shown\n"; }, 20000)) << c.button;
+        EXPECT_TRUE(qzWaitFor([&] { return ReadFile(out) == "shown\n"; }, 20000)) << c.button;
 
         unsetenv(c.setting);
         fs::create_directories(scratch / "empty-bin");

@@ -4,24 +4,22 @@
 #include "app/service_control_work.h"
 #include "app/service_status.h"
 #include "app/service_utility_work.h"
+#include "file_text.h"
+#include "loopback_port.h"
 #include "platform/last_error.h"
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
+#include "private_systemd.h"
 #include "service/service_control.h"
 #include "service/systemd_unit.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <sstream>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,35 +27,10 @@ namespace {
 
 const fs::path built_exe = VORA_SERVICE_EXE;
 
-int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-// A fresh service name per test, unique across test processes.
-std::string unique_name() {
-    static int count = 0;
-    return "VORA Page Test " + std::to_string(getpid()) + " " + std::to_string(++count);
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 using Lines = std::vector<std::string>;
 
 struct ServicePage : ::testing::Test {
-    std::string name = unique_name();
+    std::string name = UniqueServiceName("VORA Page Test");
     std::string unit = service_unit_name(name);
     fs::path scratch;
     fs::path install_dir; // an installation of its own: RAVODU.EXE and its server_data
@@ -67,7 +40,7 @@ struct ServicePage : ::testing::Test {
     PageDialogs dialogs;
 
     void SetUp() override {
-        if (!getenv("VORA_IN_PRIVATE_MOUNTS"))
+        if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         setenv("VORA_SERVICE_MANAGER", "user", 1);
         const char* home = getenv("HOME");
@@ -77,7 +50,7 @@ struct ServicePage : ::testing::Test {
         fs::create_directories(install_dir);
         service_exe = (install_dir / "RAVODU.EXE").string();
         std::ofstream(install_dir / "server_data")
-            << "HOST: localhost\nPORT: " << free_port() << "\n";
+            << "HOST: localhost\nPORT: " << FreeLoopbackPort() << "\n";
         dialogs.message = [this](const PageMessage& m) { shown.push_back(m); };
         dialogs.busy = [this](bool on) { busy.push_back(on); };
     }
@@ -105,8 +78,7 @@ struct ServicePage : ::testing::Test {
     }
     // Read when the install reloads the manager.
     void add_drop_in(const std::string& service_lines) {
-        fs::create_directories(drop_in_dir());
-        std::ofstream(drop_in_dir() / "test.conf", std::ios::app) << "[Service]\n" << service_lines;
+        AddServiceDropIn(drop_in_dir(), service_lines);
     }
 
     // The one message an action showed.
@@ -275,15 +247,15 @@ TEST_F(ServicePage, OpenLogOpensAPrivateCopy) {
         std::ofstream(install_dir / "ravodu.log", std::ios::binary) << log;
         RunServiceUtility("Open RAVODU Log", dialogs, name);
         EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0].lines[0]);
-        EXPECT_EQ(read_file(copy), log) << "copied unchanged, and overwritten";
+        EXPECT_EQ(ReadFile(copy), log) << "copied unchanged, and overwritten";
         ++launches;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::string expected;
         for (int i = 0; i < launches; ++i)
             expected += copy.string() + "\n";
-        while (read_file(opened) != expected && std::chrono::steady_clock::now() < deadline)
+        while (ReadFile(opened) != expected && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(read_file(opened), expected);
+        EXPECT_EQ(ReadFile(opened), expected);
     }
     setenv("PATH", saved_path.c_str(), 1);
     EXPECT_EQ(fs::status(copy.parent_path()).permissions() &

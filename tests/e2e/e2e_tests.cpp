@@ -1,11 +1,10 @@
 // The program as a user meets it, against the stand-in server and a private systemd user
 // instance. Each test starts the built program in a process of its own.
+#include "loopback_port.h"
 #include "tests/e2e/e2e_program.h"
 #include "tests/ravodu/ravodu_process.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -194,18 +193,6 @@ TEST_F(Installer, ExtractsItsFilesIntoADirectory) {
     })) << "the folder is opened for the user";
 }
 
-int freeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // The program run from an installation directory of its own, beside RAVODU.EXE and a license
 // file, as the package installs it; the service is the private systemd instance's.
 class Installed : public testing::Test {
@@ -217,7 +204,7 @@ class Installed : public testing::Test {
         fs::copy_file(VORA_RAVODU, dir_ / "RAVODU.EXE");
         std::string data = demoData();
         const std::string port = "PORT: 31010";
-        data.replace(data.find(port), port.size(), "PORT: " + std::to_string(freeLoopbackPort()));
+        data.replace(data.find(port), port.size(), "PORT: " + std::to_string(FreeLoopbackPort()));
         std::ofstream(dir_ / "server_data") << data;
         ASSERT_TRUE(server_.start(demoData()));
         ASSERT_TRUE(

@@ -4,22 +4,20 @@
 
 #include "client/connection.h"
 #include "client/requests.h"
+#include "loopback_port.h"
 #include "platform/last_error.h"
+#include "private_systemd.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sstream>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,56 +28,20 @@ namespace {
 // The stand-in server as built, beside this test program.
 const fs::path built_exe = VORA_SERVICE_EXE;
 
-// A port nobody listens on now, from the system.
-int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-// A fresh service name per test, unique across test processes.
-std::string unique_name() {
-    static int count = 0;
-    return "VORA Test " + std::to_string(getpid()) + " " + std::to_string(++count);
-}
-
-// The first line a shell command prints, without its line end.
-std::string first_line(const std::string& command) {
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return "";
-    char buf[512] = {};
-    std::string out = fgets(buf, sizeof buf, p) ? buf : "";
-    pclose(p);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-std::string unit_property(const std::string& unit, const std::string& property) {
-    return first_line("systemctl --user show -p " + property + " --value '" + unit + "'");
-}
-
 bool process_alive(const std::string& pid) {
     return !pid.empty() && pid != "0" && kill(std::stoi(pid), 0) == 0;
 }
 
 struct RealSystemd : ::testing::Test {
-    std::string name = unique_name();
+    std::string name = UniqueServiceName("VORA Test");
     std::string unit = service_unit_name(name);
     fs::path scratch;
     std::string service_exe; // an installation of its own: RAVODU.EXE and its server_data
-    int port = free_port();
+    int port = FreeLoopbackPort();
 
     void SetUp() override {
         // Only ever the private instance: never the machine's system manager.
-        if (!getenv("VORA_IN_PRIVATE_MOUNTS"))
+        if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         setenv("VORA_SERVICE_MANAGER", "user", 1);
         const char* home = getenv("HOME");
@@ -118,8 +80,7 @@ struct RealSystemd : ::testing::Test {
     }
     // Extra settings for the unit, read when the install reloads the manager.
     void add_drop_in(const std::string& service_lines) {
-        fs::create_directories(drop_in_dir());
-        std::ofstream(drop_in_dir() / "test.conf", std::ios::app) << "[Service]\n" << service_lines;
+        AddServiceDropIn(drop_in_dir(), service_lines);
     }
     fs::path unit_file() const { return fs::path(service_unit_dir(true)) / unit; }
 
@@ -277,10 +238,10 @@ TEST_F(RealSystemd, UnknownManagerSettingOpensNoManager) {
 TEST_F(RealSystemd, AnotherInstanceEndingLeavesThisOneAlone) {
     ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
     ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
-    const std::string bus_pid = unit_property("dbus.service", "MainPID");
-    const std::string service_pid = unit_property(unit, "MainPID");
-    const std::string bus_group = unit_property("dbus.service", "ControlGroup");
-    const std::string unit_group = unit_property(unit, "ControlGroup");
+    const std::string bus_pid = UnitProperty("dbus.service", "MainPID");
+    const std::string service_pid = UnitProperty(unit, "MainPID");
+    const std::string bus_group = UnitProperty("dbus.service", "ControlGroup");
+    const std::string unit_group = UnitProperty(unit, "ControlGroup");
     ASSERT_TRUE(process_alive(bus_pid)) << bus_pid;
     ASSERT_TRUE(process_alive(service_pid)) << service_pid;
 
@@ -293,7 +254,7 @@ TEST_F(RealSystemd, AnotherInstanceEndingLeavesThisOneAlone) {
         << "systemd-run --user --quiet --unit='" << unit << "' /bin/sleep 600 || exit 1\n"
         << "echo \"$(systemctl --user show -p ControlGroup --value dbus.service)|"
         << "$(systemctl --user show -p ControlGroup --value '" << unit << "')\"\n";
-    const std::string other = first_line(
+    const std::string other = FirstOutputLine(
         "env -u VORA_IN_PRIVATE_MOUNTS '" VORA_WITH_USER_SYSTEMD "' sh '" + script.string() + "'");
     const size_t bar = other.find('|');
     ASSERT_NE(bar, std::string::npos) << "the other instance ran: " << other;
@@ -304,9 +265,9 @@ TEST_F(RealSystemd, AnotherInstanceEndingLeavesThisOneAlone) {
     EXPECT_NE(other_unit_group, unit_group);
 
     EXPECT_TRUE(process_alive(bus_pid));
-    EXPECT_EQ(unit_property("dbus.service", "MainPID"), bus_pid);
+    EXPECT_EQ(UnitProperty("dbus.service", "MainPID"), bus_pid);
     EXPECT_EQ(ServiceQueryState(name), 4);
-    EXPECT_EQ(unit_property(unit, "MainPID"), service_pid);
+    EXPECT_EQ(UnitProperty(unit, "MainPID"), service_pid);
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+// A loopback port for a test's own server.
+#pragma once
+
+// A port the system had free on 127.0.0.1 a moment ago.
+int FreeLoopbackPort();

@@ -1,0 +1,37 @@
+#include "private_systemd.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <unistd.h>
+
+bool InPrivateSystemd() {
+    return std::getenv("VORA_IN_PRIVATE_MOUNTS") != nullptr;
+}
+
+std::string UniqueServiceName(const std::string& prefix) {
+    static int count = 0;
+    return prefix + " " + std::to_string(getpid()) + " " + std::to_string(++count);
+}
+
+std::string FirstOutputLine(const std::string& command) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return "";
+    char buf[512] = {};
+    std::string out = fgets(buf, sizeof buf, p) ? buf : "";
+    pclose(p);
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+std::string UnitProperty(const std::string& unit, const std::string& property) {
+    return FirstOutputLine("systemctl --user show -p " + property + " --value '" + unit + "'");
+}
+
+void AddServiceDropIn(const std::filesystem::path& dropInDir, const std::string& serviceLines) {
+    std::filesystem::create_directories(dropInDir);
+    std::ofstream(dropInDir / "test.conf", std::ios::app) << "[Service]\n" << serviceLines;
+}

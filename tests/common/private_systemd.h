@@ -1,0 +1,23 @@
+// What the tests against the private systemd user instance share: the instance is started by
+// scripts/with-user-systemd, which marks the environment it gives the test program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Whether this program runs inside the launcher's private instance: only then may a test
+// install services, never against the machine's own managers.
+bool InPrivateSystemd();
+
+// A service name no other test process uses at the same time.
+std::string UniqueServiceName(const std::string& prefix);
+
+// The first line a shell command prints, without its line end; "" when it prints none.
+std::string FirstOutputLine(const std::string& command);
+
+// A property of a unit as the user instance reports it.
+std::string UnitProperty(const std::string& unit, const std::string& property);
+
+// Adds lines to the [Service] section of a drop-in test.conf in the unit's drop-in folder;
+// the manager reads it at its next reload (every install reloads).
+void AddServiceDropIn(const std::filesystem::path& dropInDir, const std::string& serviceLines);
