@@ -9,6 +9,7 @@
 
 #include <wx/utils.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,47 +25,19 @@ MenuChoices& choices() {
     return c;
 }
 
-// Names that differ between the two pages.
+// The two pages' widget names differ only in their prefix: "vora" or "vendor".
 struct ServerPageNames {
-    const char* table;
-    const char* box;
-    const char* serverTable;
-    const char* menu;
-    const char* refresh;
-    const char* text;
-    const char* actions;
+    const char* prefix;
     int actionColumns;
-    const char* info;
-    const char* list;
     const char* listLabel;
 };
 
-const ServerPageNames voraNames{
-    .table = "vora_table",
-    .box = "vora_server_box",
-    .serverTable = "vora_server_table",
-    .menu = "vora_server_list",
-    .refresh = "vora_slist_refresh",
-    .text = "vora_server_text",
-    .actions = "vora_actions_table",
-    .actionColumns = 4,
-    .info = "vora_server_info",
-    .list = "vora_display_list",
-    .listLabel = "License Information  ",
-};
-const ServerPageNames vendorNames{
-    .table = "vendor_table",
-    .box = "vendor_server_box",
-    .serverTable = "vendor_server_table",
-    .menu = "vendor_server_list",
-    .refresh = "vendor_slist_refresh",
-    .text = "vendor_server_text",
-    .actions = "vendor_actions_table",
-    .actionColumns = 2,
-    .info = "vendor_server_info",
-    .list = "vendor_display_list",
-    .listLabel = "Vendor License Information  ",
-};
+const ServerPageNames voraNames{"vora", 4, "License Information  "};
+const ServerPageNames vendorNames{"vendor", 2, "Vendor License Information  "};
+
+std::string named(const ServerPageNames& n, const char* suffix) {
+    return std::string(n.prefix) + suffix;
+}
 
 void onInfoButton(SimpleWidget*) {
     ShowServerInfo();
@@ -79,28 +52,29 @@ SimpleWidget* actionButton(const char* name, const char* text, void (*handler)(S
 
 // The menu of known servers with its Refresh button, and the text input for any other server.
 void serverSelector(const ServerPageNames& n, SimpleWidget*& menu, SimpleWidget*& text) {
-    BeginSimpleBox(n.box);
+    BeginSimpleBox(named(n, "_server_box").c_str());
     SimpleContainerMargins(0, 0);
-    BeginSimpleTable(n.serverTable, 2);
+    BeginSimpleTable(named(n, "_server_table").c_str(), 2);
     std::vector<const char*> items;
     for (const std::string& item : choices().items)
         items.push_back(item.c_str());
-    menu = SimpleOptionMenu(n.menu, "Choose a Server\n   ", items.data(),
+    menu = SimpleOptionMenu(named(n, "_server_list").c_str(), "Choose a Server\n   ", items.data(),
                             static_cast<int>(items.size()));
     menu->OnChange = OnServerChoice;
     SimpleCellAlign(nullptr, "b");
-    actionButton(n.refresh, "Refresh", onInfoButton);
+    actionButton(named(n, "_slist_refresh").c_str(), "Refresh", onInfoButton);
     EndSimpleTable();
     menu->SetSelection(menu, choices().chosen);
     SimpleNextMarginsH(30, 0);
-    text = SimpleTextInput(n.text, "", 50);
+    text = SimpleTextInput(named(n, "_server_text").c_str(), "", 50);
     // "Specify a Server" has the blank value: its value is the typed text.
     SimpleComboInputPair(menu, 0, text);
     EndSimpleBox();
 }
 
 SimpleWidget* displayList(const ServerPageNames& n) {
-    SimpleWidget* list = SimpleScrolledList(n.list, n.listLabel, 70, 21, nullptr, 0);
+    SimpleWidget* list =
+        SimpleScrolledList(named(n, "_display_list").c_str(), n.listLabel, 70, 21, nullptr, 0);
     list->OnSelect = OnDisplayListSelect;
     return list;
 }
@@ -108,16 +82,16 @@ SimpleWidget* displayList(const ServerPageNames& n) {
 void beginPage(const ServerPageNames& n) {
     SimpleContainerMargins(10, 10);
     SimpleStackGaps(10, 10);
-    BeginSimpleTable(n.table, 1);
+    BeginSimpleTable(named(n, "_table").c_str(), 1);
 }
 
 void beginActions(const ServerPageNames& n) {
     SimpleSeparator(5);
     SimpleNextMarginsH(20, 0);
-    BeginSimpleTable(n.actions, n.actionColumns);
+    BeginSimpleTable(named(n, "_actions_table").c_str(), n.actionColumns);
     SimpleContainerMargins(0, 0);
     SimpleColumnSpacing(10);
-    actionButton(n.info, "Server Info", onInfoButton);
+    actionButton(named(n, "_server_info").c_str(), "Server Info", onInfoButton);
 }
 
 } // namespace
