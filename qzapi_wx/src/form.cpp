@@ -130,6 +130,21 @@ void paintFrameLine(qzwxPanel* panel) {
 
 } // namespace
 
+bool qzWrapperPanelResource(int resource) {
+    switch (resource) {
+    case QZR_DESTROY_CALLBACK:
+    case QZR_HEIGHT:
+    case QZR_RESIZE_CALLBACK:
+    case QZR_USER_DATA:
+    case QZR_WIDTH:
+    case QZR_X:
+    case QZR_Y:
+        return true;
+    default:
+        return false;
+    }
+}
+
 qzwxPanel::qzwxPanel(wxWindow* parent, const std::string& name, long style)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
               wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE | style, "panel"),

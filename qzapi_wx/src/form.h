@@ -20,6 +20,10 @@ class qzwxPanel : public wxPanel, public qzWindowWidget {
     wxStaticText* title = nullptr;
 };
 
+// Whether a panel that wraps one inner control (a list, an option menu) answers the resource
+// itself: its place, its size and its own callbacks; the inner control answers the rest.
+bool qzWrapperPanelResource(int resource);
+
 // Creates the form name in parent and returns the panel that receives its children, with a
 // form sizer of position->fractionBase. By position->flags:
 //   plain: one panel, placed by the record;

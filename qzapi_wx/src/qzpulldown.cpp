@@ -25,21 +25,6 @@ int countEntries(const qzMenuSpec& spec) {
     return n;
 }
 
-bool ownResource(int resource) {
-    switch (resource) {
-    case QZR_DESTROY_CALLBACK:
-    case QZR_HEIGHT:
-    case QZR_RESIZE_CALLBACK:
-    case QZR_USER_DATA:
-    case QZR_WIDTH:
-    case QZR_X:
-    case QZR_Y:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void addTitle(qzwxChoiceContainer* box, wxSizer* row, const char* title) {
     if (title == nullptr || *title == '\0')
         return;
@@ -80,7 +65,7 @@ void qzwxChoiceContainer::SetXResVal(int resource, qzWord value) {
         const int index = IndexOf(reinterpret_cast<const qzPulldownWidgetItem*>(value));
         QZ_ASSERT(index >= 0);
         choice->SetSelection(index);
-    } else if (ownResource(resource)) {
+    } else if (qzWrapperPanelResource(resource)) {
         qzwxPanel::SetXResVal(resource, value);
     } else {
         choice->SetXResVal(resource, value);
@@ -91,7 +76,7 @@ void qzwxChoiceContainer::GetXResVal(int resource, qzWord* out) {
     if (resource == QZR_MENU_ITEM) {
         const int index = choice->GetSelection();
         *out = index >= 0 ? reinterpret_cast<qzWord>(items[index].get()) : 0;
-    } else if (ownResource(resource)) {
+    } else if (qzWrapperPanelResource(resource)) {
         qzwxPanel::GetXResVal(resource, out);
     } else {
         choice->GetXResVal(resource, out);

@@ -173,32 +173,15 @@ bool qzapiListBox::ProcessEvent(wxEvent& event) {
 qzwxProxyWidget::qzwxProxyWidget(wxWindow* parent, const std::string& name)
     : qzwxPanel(parent, name, 0) {}
 
-namespace {
-bool proxyResource(int resource) {
-    switch (resource) {
-    case QZR_DESTROY_CALLBACK:
-    case QZR_HEIGHT:
-    case QZR_RESIZE_CALLBACK:
-    case QZR_USER_DATA:
-    case QZR_WIDTH:
-    case QZR_X:
-    case QZR_Y:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
-
 void qzwxProxyWidget::SetXResVal(int resource, qzWord value) {
-    if (proxyResource(resource))
+    if (qzWrapperPanelResource(resource))
         qzwxPanel::SetXResVal(resource, value);
     else
         list->SetXResVal(resource, value);
 }
 
 void qzwxProxyWidget::GetXResVal(int resource, qzWord* out) {
-    if (proxyResource(resource))
+    if (qzWrapperPanelResource(resource))
         qzwxPanel::GetXResVal(resource, out);
     else
         list->GetXResVal(resource, out);
