@@ -2,23 +2,30 @@
 
 namespace {
 
-// "[value]label" items: an empty value in front keeps a bracketed line whole.
+// An empty value in front keeps a bracketed line whole.
 std::string item_text(const std::string& line) {
     return !line.empty() && line.front() == '[' ? "[]" + line : line;
 }
 
 } // namespace
 
-void ClearListLines(SimpleWidget* list) {
-    if (list != nullptr && list->ClearItems != nullptr)
+void AppendItems(SimpleWidget* list, const std::vector<std::string>& items) {
+    if (!list)
+        return;
+    for (const std::string& item : items)
+        list->InsertItem(list, 0, item.c_str());
+}
+
+void ClearItems(SimpleWidget* list) {
+    if (list)
         list->ClearItems(list);
 }
 
 void ShowListLines(SimpleWidget* list, const std::vector<std::string>& lines) {
-    ClearListLines(list);
-    if (list == nullptr || list->InsertItem == nullptr)
-        return;
-    int n = 0;
+    std::vector<std::string> items;
+    items.reserve(lines.size());
     for (const std::string& line : lines)
-        list->InsertItem(list, ++n, item_text(line).c_str());
+        items.push_back(item_text(line));
+    ClearItems(list);
+    AppendItems(list, items);
 }

@@ -1,4 +1,4 @@
-// The pages' text lists, rebuilt whole from lines.
+// The pages' text lists, filled from lines.
 #pragma once
 
 #include "builder/simple_widget.h"
@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+// Appends the items at the end of the list, read as item strings: "[key]label" shows the label
+// and keeps the key as the item's value (the server pages' vendor and back items).
+void AppendItems(SimpleWidget* list, const std::vector<std::string>& items);
+void ClearItems(SimpleWidget* list);
+
 // Replaces the list's items by the lines, shown exactly as they are: a line that starts with a
 // bracket is not taken for an item value.
 void ShowListLines(SimpleWidget* list, const std::vector<std::string>& lines);
-void ClearListLines(SimpleWidget* list);

@@ -30,7 +30,7 @@ void SetRequestPlaces(std::optional<RequestPlaces> places) {
 void GenerateServerInfoRequest(SimpleWidget* button) {
     SimpleWidget* list = TheAppState().infofileDisplay;
     // Emptied first, so nothing of before shows while the directory dialog is up.
-    ClearListLines(list);
+    ClearItems(list);
     RequestPlaces places = places_override().value_or(DefaultRequestPlaces());
     ShowListLines(list, GenerateServerInfoRequest(read_contact(), places, FormDialogs(button)));
 }

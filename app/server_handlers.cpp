@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/form_dialogs.h"
+#include "app/page_list.h"
 #include "app/server_pages.h"
 #include "builder/form_builder.h"
 
@@ -51,18 +52,6 @@ void ShowServerMessage(const ServerMessage& message) {
 
 std::optional<std::string> ChosenServerText() {
     return SimpleGetValue(currentPage() == kVoraPage ? "vora_server_list" : "vendor_server_list");
-}
-
-void AppendItems(SimpleWidget* list, const std::vector<std::string>& lines) {
-    if (!list)
-        return;
-    for (const std::string& line : lines)
-        list->InsertItem(list, 0, line.c_str());
-}
-
-void ClearItems(SimpleWidget* list) {
-    if (list)
-        list->ClearItems(list);
 }
 
 Connection* OpenSelectedServer(const char* serverText) {

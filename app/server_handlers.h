@@ -20,5 +20,3 @@ void OnServerChoice(SimpleWidget* menu, int n);
 void ShowServerMessage(const ServerMessage& message);
 // The value of the current page's server menu: the chosen item's, or the typed text.
 std::optional<std::string> ChosenServerText();
-void AppendItems(SimpleWidget* list, const std::vector<std::string>& lines);
-void ClearItems(SimpleWidget* list);

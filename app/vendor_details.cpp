@@ -1,6 +1,7 @@
 // The vendor summary, a product's details and back, and the server lines of the information
 // that lead to another server.
 #include "app/app_state.h"
+#include "app/page_list.h"
 #include "app/server_handlers.h"
 #include "app/server_pages.h"
 

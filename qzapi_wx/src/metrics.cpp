@@ -50,23 +50,23 @@ struct KeptContext {
 };
 KeptContext kept;
 
+void forgetContextOfDestroyed(wxWindowDestroyEvent& event);
+
 void forgetKeptContext() {
+    if (kept.window != nullptr)
+        kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
     delete kept.dc;
     kept = {};
 }
 
 void forgetContextOfDestroyed(wxWindowDestroyEvent& event) {
-    if (event.GetEventObject() == kept.window) {
-        kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
+    if (event.GetEventObject() == kept.window)
         forgetKeptContext();
-    }
     event.Skip();
 }
 
 wxDC* contextOf(wxWindow* top) {
     if (kept.window != top) {
-        if (kept.window != nullptr)
-            kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
         forgetKeptContext();
         kept.window = top;
         kept.dc = new wxClientDC(top);
@@ -210,8 +210,6 @@ int NumberFieldWidth(int columns) {
 }
 
 void qzForgetMeasuringContext() {
-    if (kept.window != nullptr)
-        kept.window->Unbind(wxEVT_DESTROY, forgetContextOfDestroyed);
     forgetKeptContext();
 }
 

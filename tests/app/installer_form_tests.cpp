@@ -294,13 +294,6 @@ TEST_F(InstallerForm, ArchiveWithoutFilesHasAnEmptyList) {
     EXPECT_FALSE(fs::exists(root / "out" / "docs"));
 }
 
-// The systemd instance reads unit files from the data directory the launcher gave; the harness
-// moves the XDG directories before any test runs, so the launcher's is taken here, earlier.
-const std::string launcherDataHome = [] {
-    const char* dir = getenv("XDG_DATA_HOME");
-    return std::string(dir ? dir : "");
-}();
-
 // The cases that depend on the service's registration.
 struct InstallerFormService : InstallerForm {
     fs::path install; // the existing installation
@@ -311,8 +304,7 @@ struct InstallerFormService : InstallerForm {
             GTEST_SKIP() << "run through scripts/with-user-systemd";
         InstallerForm::SetUp();
         setenv("VORA_SERVICE_MANAGER", "user", 1);
-        if (!launcherDataHome.empty())
-            setenv("XDG_DATA_HOME", launcherDataHome.c_str(), 1);
+        RestoreLauncherDataHome();
         install = root / "install";
         fs::create_directories(install);
     }

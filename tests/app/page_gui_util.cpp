@@ -18,14 +18,6 @@
 
 namespace {
 
-std::optional<std::string> initial(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-// Read before main, while the environment is still the launcher's.
-const std::optional<std::string> initialDataHome = initial("XDG_DATA_HOME");
-
 wxControlWithItems* live_list(SimpleWidget* w) {
     return w->native ? dynamic_cast<wxControlWithItems*>(w->native->window) : nullptr;
 }
@@ -116,9 +108,13 @@ std::vector<ShownBox> TakeBoxes() {
     return shown;
 }
 
-void RestoreServiceEnvironment() {
-    if (initialDataHome)
-        setenv("XDG_DATA_HOME", initialDataHome->c_str(), 1);
+void ExpectRecordTexts(const std::vector<RecordTexts>& expected) {
+    for (const RecordTexts& e : expected) {
+        const SimpleWidget* w = Record(e.name);
+        ASSERT_NE(nullptr, w);
+        EXPECT_EQ(w->text, e.text) << e.name;
+        EXPECT_EQ(w->labelText, e.label) << e.name;
+    }
 }
 
 Lines TabRecords(const char* tabName) {
@@ -143,33 +139,6 @@ std::string Joined(const Lines& lines) {
     for (size_t i = 0; i < lines.size(); ++i)
         text += (i == 0 ? "" : "\n") + lines[i];
     return text;
-}
-
-bool BuilderShowsBoxes() {
-    static const bool shows = [] {
-        qzClearTestBoxes();
-        SimpleMessage("PROBE", "probe", nullptr);
-        bool shown = !qzTestBoxes().empty();
-        qzClearTestBoxes();
-        return shown;
-    }();
-    return shows;
-}
-
-bool BuilderReadsValues() {
-    SimpleWidget* input = nullptr;
-    for (const auto& w : SimpleState().widgets)
-        if (w->kind == SimpleKindTextInput && !w->name.empty() && w->SetText && w->GetText) {
-            input = w.get();
-            break;
-        }
-    if (input == nullptr)
-        return false;
-    std::optional<std::string> kept = input->GetText(input);
-    input->SetText(input, "probe");
-    bool reads = SimpleGetValue(input->name.c_str()) == std::optional<std::string>("probe");
-    input->SetText(input, kept.value_or("").c_str());
-    return reads;
 }
 
 void PrintTo(const ShownBox& box, std::ostream* out) {

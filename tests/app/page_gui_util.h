@@ -42,9 +42,13 @@ struct ShownBox {
 };
 std::vector<ShownBox> TakeBoxes();
 
-// The environment the harness replaced, as the process got it (the systemd user instance
-// reads its unit files from there).
-void RestoreServiceEnvironment();
+// A record's own text and its label text, as the page describes them.
+struct RecordTexts {
+    const char* name;
+    const char* label;
+    const char* text;
+};
+void ExpectRecordTexts(const std::vector<RecordTexts>& expected);
 
 // "kind name" of every record the open tab got, in creation order, up to its end.
 Lines TabRecords(const char* tabName);
@@ -52,17 +56,4 @@ Lines TabRecords(const char* tabName);
 // The lines as one message box shows them.
 std::string Joined(const Lines& lines);
 
-// Whether the builder's message boxes reach the window system, and whether named values are
-// read from the form: both land separately from the pages.
-bool BuilderShowsBoxes();
-bool BuilderReadsValues();
-
 void PrintTo(const ShownBox& box, std::ostream* out);
-
-// Tests of what the pages say in message boxes wait for the boxes to exist.
-#define REQUIRE_BUILDER_BOXES()                                                                    \
-    if (!BuilderShowsBoxes())                                                                      \
-    GTEST_SKIP() << "the form builder shows no message boxes yet"
-#define REQUIRE_BUILDER_VALUES()                                                                   \
-    if (!BuilderReadsValues())                                                                     \
-    GTEST_SKIP() << "the form builder reads no named values yet"

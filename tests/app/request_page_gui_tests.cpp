@@ -101,11 +101,7 @@ TEST_F(RequestPageGui, LaysOutItsRowsInOrderWithTheirTexts) {
                                                       "3 licfile_cimport",
                                                       "19 ",
                                                       "19 "}));
-    struct Case {
-        const char* name;
-        const char* label;
-        const char* text;
-    } cases[] = {
+    ExpectRecordTexts({
         {"infofile_head1", "", "LICENSE INFORMATION"},
         {"infofile1", "", "Company Name:"},
         {"infofile2", "", "Email Address:"},
@@ -117,13 +113,7 @@ TEST_F(RequestPageGui, LaysOutItsRowsInOrderWithTheirTexts) {
         {"licfile_view", "", "View Existing"},
         {"licfile_import", "", "Import License File"},
         {"licfile_cimport", "", "Import Clipboard"},
-    };
-    for (const Case& c : cases) {
-        const SimpleWidget* w = Record(c.name);
-        ASSERT_NE(nullptr, w);
-        EXPECT_EQ(w->text, c.text) << c.name;
-        EXPECT_EQ(w->labelText, c.label) << c.name;
-    }
+    });
     for (const char* input :
          {"infofile_company", "infofile_email", "infofile_phone", "infofile_fax"}) {
         EXPECT_EQ(Record(input)->columns, 50) << input;
@@ -189,8 +179,6 @@ struct Generate : RequestPageGui {
 };
 
 TEST_F(Generate, RealServerInfoUnderTheContactRows) {
-    REQUIRE_BUILDER_VALUES();
-    REQUIRE_BUILDER_BOXES();
     real_server();
     contact("Acme Widgets", "admin@acme.test", "+1 555 0100", "");
     qzSeenChooser seen;
@@ -209,8 +197,6 @@ TEST_F(Generate, RealServerInfoUnderTheContactRows) {
 }
 
 TEST_F(Generate, ProducedLinesFollowTheHeadUnchanged) {
-    REQUIRE_BUILDER_VALUES();
-    REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nKEY 100% %s %d\n\n%%last\n");
     contact("Acme", "a@acme.test", "1234", "+1 555 0199");
     wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(save.string()));
@@ -221,7 +207,6 @@ TEST_F(Generate, ProducedLinesFollowTheHeadUnchanged) {
 }
 
 TEST_F(Generate, MissingRequiredFieldShowsOnlyTheInputError) {
-    REQUIRE_BUILDER_VALUES();
     fake_server("h1\nh2\nh3\nh4\n");
     const std::string rows[][4] = {
         {"", "a@b.test", "1", "2"}, {"Acme", "", "1", ""}, {"Acme", "a@b.test", "", "2"}};
@@ -236,7 +221,6 @@ TEST_F(Generate, MissingRequiredFieldShowsOnlyTheInputError) {
 }
 
 TEST_F(Generate, WithoutTheServerBesideTheProgram) {
-    REQUIRE_BUILDER_VALUES();
     contact("Acme", "a@acme.test", "1234", "");
     Press("infofile_generate");
     EXPECT_EQ(shown(), (Lines{"ERROR - MISSING RAVODU.EXE",
@@ -245,8 +229,6 @@ TEST_F(Generate, WithoutTheServerBesideTheProgram) {
 }
 
 TEST_F(Generate, CancelledDirectoryLeavesTheOrigFile) {
-    REQUIRE_BUILDER_VALUES();
-    REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nBODY\n");
     contact("Acme", "a@acme.test", "1234", "");
     wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(""));
@@ -256,8 +238,6 @@ TEST_F(Generate, CancelledDirectoryLeavesTheOrigFile) {
 
 // Root writes anywhere, so the unwritable choice is one that no one can write into.
 TEST_F(Generate, UnwritableDirectoryGivesTheBoxAndTheDialogAgain) {
-    REQUIRE_BUILDER_VALUES();
-    REQUIRE_BUILDER_BOXES();
     fake_server("h1\nh2\nh3\nh4\nBODY\n");
     contact("Acme", "a@acme.test", "1234", "");
     fs::path missing = scratch / "no-such-dir";
@@ -278,7 +258,7 @@ struct LicenseSection : RequestPageGui {
     void SetUp() override {
         if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
-        RestoreServiceEnvironment();
+        RestoreLauncherDataHome();
         RequestPageGui::SetUp();
         install = scratch / "install";
         fs::create_directories(install);
@@ -304,7 +284,6 @@ struct LicenseSection : RequestPageGui {
 };
 
 TEST_F(LicenseSection, WithoutTheServiceEveryButtonOnlyTells) {
-    REQUIRE_BUILDER_BOXES();
     put_on_clipboard("HOST x\n");
     for (const char* button : {"licfile_view", "licfile_import", "licfile_cimport"}) {
         Press(button);
@@ -328,7 +307,6 @@ TEST_F(LicenseSection, ViewShowsTheFileWithABracketedLineWhole) {
 }
 
 TEST_F(LicenseSection, ClipboardIntoAnInstallationWithoutLicense) {
-    REQUIRE_BUILDER_BOXES();
     install_service();
     put_on_clipboard("HOST vora 31010\r\n[FEATURE] one\r\nlast line");
     Press("licfile_cimport");
@@ -344,7 +322,6 @@ TEST_F(LicenseSection, ClipboardIntoAnInstallationWithoutLicense) {
 }
 
 TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
-    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "CURRENT\n");
     write_text(install / "server_data.1", "FIRST BACKUP\n");
@@ -363,7 +340,6 @@ TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
 }
 
 TEST_F(LicenseSection, YesKeepsTheOldFileAsTheNextBackup) {
-    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "CURRENT\n");
     write_text(install / "server_data.1", "FIRST BACKUP\n");
@@ -382,7 +358,6 @@ TEST_F(LicenseSection, YesKeepsTheOldFileAsTheNextBackup) {
 }
 
 TEST_F(LicenseSection, RefusesWhenNoBackupNameIsFree) {
-    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "CURRENT\n");
     for (int n = 1; n <= 999; ++n)
@@ -396,7 +371,6 @@ TEST_F(LicenseSection, RefusesWhenNoBackupNameIsFree) {
 }
 
 TEST_F(LicenseSection, ImportsAChosenFile) {
-    REQUIRE_BUILDER_BOXES();
     install_service();
     fs::path chosen = scratch / "server_data.vendor";
     write_text(chosen, "HOST vora 31010\r\nFEATURE two\n");
@@ -415,7 +389,6 @@ TEST_F(LicenseSection, ImportsAChosenFile) {
 
 // A write that fails leaves the previous license under its own name and nothing beside it.
 TEST_F(LicenseSection, AFailedWriteKeepsThePreviousFile) {
-    REQUIRE_BUILDER_BOXES();
     install_service();
     write_text(license, "OLD LICENSE\n");
     put_on_clipboard(std::string(100, 'x') + "\n");

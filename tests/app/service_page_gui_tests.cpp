@@ -41,7 +41,7 @@ struct ServicePageGui : ::testing::Test {
     void SetUp() override {
         if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
-        RestoreServiceEnvironment();
+        RestoreLauncherDataHome();
         scratch = fs::path(qzTestHome()) / "service-page";
         install_dir = scratch / "install";
         fs::create_directories(install_dir);
@@ -118,11 +118,7 @@ TEST_F(ServicePageGui, LaysOutItsRowsInOrderWithTheirTexts) {
                                                      "3 license_log",
                                                      "19 ",
                                                      "19 "}));
-    struct Case {
-        const char* name;
-        const char* label;
-        const char* text;
-    } cases[] = {
+    ExpectRecordTexts({
         {"service_display_refresh", "VORA License Manager Service Status", "Refresh"},
         {"service_status", "", "VORA License Manager Service Controls"},
         {"service_add", "", "Install"},
@@ -137,13 +133,7 @@ TEST_F(ServicePageGui, LaysOutItsRowsInOrderWithTheirTexts) {
         {"service_scm", "", "Open Windows SCM"},
         {"service_log", "", "Open Windows Event Log"},
         {"license_log", "", "Open RAVODU Log"},
-    };
-    for (const Case& c : cases) {
-        const SimpleWidget* w = Record(c.name);
-        ASSERT_NE(nullptr, w);
-        EXPECT_EQ(w->text, c.text) << c.name;
-        EXPECT_EQ(w->labelText, c.label) << c.name;
-    }
+    });
     const SimpleWidget* list = Record("service_display_list");
     EXPECT_EQ(TheAppState().serviceDisplay, list);
     EXPECT_EQ(list->columns, 70);
@@ -155,7 +145,6 @@ TEST_F(ServicePageGui, LaysOutItsRowsInOrderWithTheirTexts) {
 }
 
 TEST_F(ServicePageGui, NotInstalled) {
-    REQUIRE_BUILDER_BOXES();
     const std::string missing = missing_service_text();
     EXPECT_NE(missing.find(unit), std::string::npos) << missing;
     Press("service_display_refresh");
@@ -171,7 +160,6 @@ TEST_F(ServicePageGui, NotInstalled) {
 }
 
 TEST_F(ServicePageGui, InstallTwiceThenUninstall) {
-    REQUIRE_BUILDER_BOXES();
     EXPECT_EQ(press("service_add"), (ShownBox{"SUCCESS", {"Service Successfully Installed."}}));
     // The program's own directory holds RAVODU.EXE; the status shows it at once.
     const Lines installed{"SERVICE STATUS",       "    STOPPED",        "INSTALLED IN",
@@ -185,7 +173,6 @@ TEST_F(ServicePageGui, InstallTwiceThenUninstall) {
 }
 
 TEST_F(ServicePageGui, StartUninstallWhileRunningAndStop) {
-    REQUIRE_BUILDER_BOXES();
     install_server();
     Press("service_display_refresh");
     EXPECT_EQ(status(),
@@ -214,7 +201,6 @@ TEST_F(ServicePageGui, StartUninstallWhileRunningAndStop) {
 
 // A start that never reports ready: the report shows what the log gained, 20 lines at most.
 TEST_F(ServicePageGui, StartTimeOutShowsTheNewLogLines) {
-    REQUIRE_BUILDER_BOXES();
     std::string lines30;
     Lines first20;
     for (int i = 1; i <= 30; ++i) {
@@ -245,7 +231,6 @@ TEST_F(ServicePageGui, StartTimeOutShowsTheNewLogLines) {
 }
 
 TEST_F(ServicePageGui, OpenLogWithoutALog) {
-    REQUIRE_BUILDER_BOXES();
     install_server();
     EXPECT_EQ(press("license_log"),
               (ShownBox{"OPEN VORALN LOG",
@@ -256,7 +241,6 @@ TEST_F(ServicePageGui, OpenLogWithoutALog) {
 // The consoles run the administrator's settings; without them and without a terminal the
 // launch fails with 2, worded as ShellExecute's.
 TEST_F(ServicePageGui, ConsoleButtons) {
-    REQUIRE_BUILDER_BOXES();
     struct Case {
         const char* button;
         const char* document;

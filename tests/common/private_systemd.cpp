@@ -2,12 +2,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <unistd.h>
 
+namespace {
+
+// Read before main, while the environment is still the launcher's.
+const char* const launcherDataHome = [] {
+    const char* dir = std::getenv("XDG_DATA_HOME");
+    return dir ? strdup(dir) : nullptr;
+}();
+
+} // namespace
+
 bool InPrivateSystemd() {
     return std::getenv("VORA_IN_PRIVATE_MOUNTS") != nullptr;
+}
+
+void RestoreLauncherDataHome() {
+    if (launcherDataHome != nullptr)
+        setenv("XDG_DATA_HOME", launcherDataHome, 1);
 }
 
 std::string UniqueServiceName(const std::string& prefix) {

@@ -9,6 +9,10 @@
 // install services, never against the machine's own managers.
 bool InPrivateSystemd();
 
+// The systemd instance reads unit files from the data directory the launcher gave; a test
+// harness that moves the XDG directories for its tests calls this to give it back.
+void RestoreLauncherDataHome();
+
 // A service name no other test process uses at the same time.
 std::string UniqueServiceName(const std::string& prefix);
 
