@@ -34,10 +34,6 @@ bool PackArchive(const std::vector<PackMember>& members, const fs::path& archive
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 unsigned FileMode(const fs::path& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;

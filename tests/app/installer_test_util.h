@@ -28,7 +28,6 @@ struct PackMember {
 // Packs the members into archive with vora-pack; false when it did not pack them all.
 bool PackArchive(const std::vector<PackMember>& members, const fs::path& archive);
 
-void WriteFile(const fs::path& path, const std::string& bytes);
 unsigned FileMode(const fs::path& path);
 
 // The installer state over an archive file, as the start-up makes it.

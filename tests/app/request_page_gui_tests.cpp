@@ -10,6 +10,7 @@
 #include "tests/gui_harness/choosers.h"
 #include "tests/gui_harness/gui_harness.h"
 
+#include "file_text.h"
 #include "page_gui_util.h"
 #include "private_systemd.h"
 
@@ -22,9 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -34,17 +33,6 @@ namespace {
 qzExpectDirChooser SaveDirectory(const std::string& path) {
     static qzSeenChooser seen;
     return qzExpectDirChooser(&seen, path);
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool present(const fs::path& path) {
@@ -142,7 +130,7 @@ struct Generate : RequestPageGui {
         for (const fs::path& dir : {prog, work, save})
             fs::create_directories(dir);
         fs::permissions(work, fs::perms::owner_all);
-        write_text(prog / "vora-license-info", "");
+        WriteFile(prog / "vora-license-info", "");
         SetRequestPlaces(RequestPlaces{(prog / "vora-license-info").string(), work.string() + "/",
                                        "requests@vendor.test"});
     }
@@ -156,12 +144,12 @@ struct Generate : RequestPageGui {
     void real_server() { fs::copy_file(VORA_RAVODU_PATH, prog / "RAVODU.EXE"); }
     // A server that writes the given text, and leaves a mark that it ran.
     void fake_server(const std::string& produced) {
-        write_text(prog / "produced", produced);
-        write_text(prog / "RAVODU.EXE",
-                   "#!/bin/sh\n"
-                   "touch \"$(dirname \"$0\")/ran\"\n"
-                   "cat \"$(dirname \"$0\")/produced\" > VORA_SERVER_INFO.part\n"
-                   "mv VORA_SERVER_INFO.part VORA_SERVER_INFO\n");
+        WriteFile(prog / "produced", produced);
+        WriteFile(prog / "RAVODU.EXE",
+                  "#!/bin/sh\n"
+                  "touch \"$(dirname \"$0\")/ran\"\n"
+                  "cat \"$(dirname \"$0\")/produced\" > VORA_SERVER_INFO.part\n"
+                  "mv VORA_SERVER_INFO.part VORA_SERVER_INFO\n");
         fs::permissions(prog / "RAVODU.EXE", fs::perms::owner_all);
     }
     Lines instructions(const std::string& company) const {
@@ -186,7 +174,7 @@ TEST_F(Generate, RealServerInfoUnderTheContactRows) {
     EXPECT_EQ(seen.message, "Save VORA_SERVER_INFO to ...");
     EXPECT_EQ(shown(), instructions("Acme Widgets"));
     EXPECT_FALSE(wxIsBusy());
-    std::string saved = read_text(save / "VORA_SERVER_INFO");
+    std::string saved = ReadFile(save / "VORA_SERVER_INFO");
     EXPECT_EQ(saved.rfind("Acme Widgets\n    EMAIL: admin@acme.test\n      FAX: N/A\n"
                           "TELEPHONE: +1 555 0100\nHOSTNAME: ",
                           0),
@@ -201,7 +189,7 @@ TEST_F(Generate, ProducedLinesFollowTheHeadUnchanged) {
     contact("Acme", "a@acme.test", "1234", "+1 555 0199");
     wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(save.string()));
     EXPECT_EQ(shown(), instructions("Acme"));
-    EXPECT_EQ(read_text(save / "VORA_SERVER_INFO"),
+    EXPECT_EQ(ReadFile(save / "VORA_SERVER_INFO"),
               "Acme\n    EMAIL: a@acme.test\n      FAX: +1 555 0199\nTELEPHONE: 1234\n"
               "KEY 100% %s %d\n\n%%last\n");
 }
@@ -233,7 +221,7 @@ TEST_F(Generate, CancelledDirectoryLeavesTheOrigFile) {
     contact("Acme", "a@acme.test", "1234", "");
     wxTEST_DIALOG(Press("infofile_generate"), SaveDirectory(""));
     EXPECT_EQ(shown(), Lines{"SAVE OPERATION ABORTED BY USER."});
-    EXPECT_EQ(read_text(work / "VORA_SERVER_INFO.orig"), "h1\nh2\nh3\nh4\nBODY\n");
+    EXPECT_EQ(ReadFile(work / "VORA_SERVER_INFO.orig"), "h1\nh2\nh3\nh4\nBODY\n");
 }
 
 // Root writes anywhere, so the unwritable choice is one that no one can write into.
@@ -247,7 +235,7 @@ TEST_F(Generate, UnwritableDirectoryGivesTheBoxAndTheDialogAgain) {
                                                           "No such file or directory"})),
                   SaveDirectory(save.string()));
     EXPECT_EQ(shown(), instructions("Acme"));
-    EXPECT_EQ(read_text(save / "VORA_SERVER_INFO").substr(0, 5), "Acme\n");
+    EXPECT_EQ(ReadFile(save / "VORA_SERVER_INFO").substr(0, 5), "Acme\n");
 }
 
 // The license file section over a service installed at a directory of the test's own.
@@ -270,7 +258,7 @@ struct LicenseSection : RequestPageGui {
         RequestPageGui::TearDown();
     }
     void install_service() {
-        write_text(install / "RAVODU.EXE", "#!/bin/sh\nexec sleep 600\n");
+        WriteFile(install / "RAVODU.EXE", "#!/bin/sh\nexec sleep 600\n");
         fs::permissions(install / "RAVODU.EXE", fs::perms::owner_all);
         ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, (install / "RAVODU.EXE").string()), 1)
             << platform_last_error_text();
@@ -298,12 +286,12 @@ TEST_F(LicenseSection, WithoutTheServiceEveryButtonOnlyTells) {
 
 TEST_F(LicenseSection, ViewShowsTheFileWithABracketedLineWhole) {
     install_service();
-    write_text(license, "HOST vora 31010\r\n[FEATURE] one\nlast");
+    WriteFile(license, "HOST vora 31010\r\n[FEATURE] one\nlast");
     Press("licfile_view");
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_EQ(shown(), (Lines{"**** CURRENT LICENSE FILE: " + license.string() + " ****", "",
                               "HOST vora 31010", "[FEATURE] one", "last"}));
-    EXPECT_EQ(read_text(license), "HOST vora 31010\r\n[FEATURE] one\nlast");
+    EXPECT_EQ(ReadFile(license), "HOST vora 31010\r\n[FEATURE] one\nlast");
 }
 
 TEST_F(LicenseSection, ClipboardIntoAnInstallationWithoutLicense) {
@@ -318,13 +306,13 @@ TEST_F(LicenseSection, ClipboardIntoAnInstallationWithoutLicense) {
         expected.push_back(line);
     EXPECT_EQ(shown(), expected);
     // Line feeds only, the last line kept, none of the heading written.
-    EXPECT_EQ(read_text(license), "HOST vora 31010\n[FEATURE] one\nlast line\n");
+    EXPECT_EQ(ReadFile(license), "HOST vora 31010\n[FEATURE] one\nlast line\n");
 }
 
 TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
     install_service();
-    write_text(license, "CURRENT\n");
-    write_text(install / "server_data.1", "FIRST BACKUP\n");
+    WriteFile(license, "CURRENT\n");
+    WriteFile(install / "server_data.1", "FIRST BACKUP\n");
     put_on_clipboard("NEW LICENSE\n");
     wxTEST_DIALOG(Press("licfile_cimport"),
                   qzExpectBox("MODIFY LICENSE FILE",
@@ -332,8 +320,8 @@ TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
                                       (install / "server_data.2").string()}),
                               wxID_NO),
                   qzExpectBox("IMPORT LICENSE FILE", "Operation Cancelled!"));
-    EXPECT_EQ(read_text(license), "CURRENT\n");
-    EXPECT_EQ(read_text(install / "server_data.1"), "FIRST BACKUP\n");
+    EXPECT_EQ(ReadFile(license), "CURRENT\n");
+    EXPECT_EQ(ReadFile(install / "server_data.1"), "FIRST BACKUP\n");
     EXPECT_FALSE(present(install / "server_data.2"));
     EXPECT_EQ(shown(),
               (Lines{import_head("Clipboard")[0], import_head("Clipboard")[1], "", "NEW LICENSE"}));
@@ -341,8 +329,8 @@ TEST_F(LicenseSection, QuestionNamesTheFirstFreeBackupAndNoChangesNothing) {
 
 TEST_F(LicenseSection, YesKeepsTheOldFileAsTheNextBackup) {
     install_service();
-    write_text(license, "CURRENT\n");
-    write_text(install / "server_data.1", "FIRST BACKUP\n");
+    WriteFile(license, "CURRENT\n");
+    WriteFile(install / "server_data.1", "FIRST BACKUP\n");
     put_on_clipboard("NEW LICENSE\n");
     Press("licfile_cimport"); // the harness answers Yes
     const std::string backup = (install / "server_data.2").string();
@@ -352,28 +340,28 @@ TEST_F(LicenseSection, YesKeepsTheOldFileAsTheNextBackup) {
                   {"IMPORT LICENSE",
                    {"Writing New License data to:", license.string(), "Previous file saved to",
                     backup}}}));
-    EXPECT_EQ(read_text(license), "NEW LICENSE\n");
-    EXPECT_EQ(read_text(backup), "CURRENT\n");
-    EXPECT_EQ(read_text(install / "server_data.1"), "FIRST BACKUP\n");
+    EXPECT_EQ(ReadFile(license), "NEW LICENSE\n");
+    EXPECT_EQ(ReadFile(backup), "CURRENT\n");
+    EXPECT_EQ(ReadFile(install / "server_data.1"), "FIRST BACKUP\n");
 }
 
 TEST_F(LicenseSection, RefusesWhenNoBackupNameIsFree) {
     install_service();
-    write_text(license, "CURRENT\n");
+    WriteFile(license, "CURRENT\n");
     for (int n = 1; n <= 999; ++n)
-        write_text(install / ("server_data." + std::to_string(n)), "");
+        WriteFile(install / ("server_data." + std::to_string(n)), "");
     put_on_clipboard("NEW LICENSE\n");
     Press("licfile_cimport");
     std::vector<ShownBox> boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "IMPORT LICENSE");
-    EXPECT_EQ(read_text(license), "CURRENT\n");
+    EXPECT_EQ(ReadFile(license), "CURRENT\n");
 }
 
 TEST_F(LicenseSection, ImportsAChosenFile) {
     install_service();
     fs::path chosen = scratch / "server_data.vendor";
-    write_text(chosen, "HOST vora 31010\r\nFEATURE two\n");
+    WriteFile(chosen, "HOST vora 31010\r\nFEATURE two\n");
     qzSeenChooser seen;
     wxTEST_DIALOG(
         Press("licfile_import"), qzExpectFileChooser(&seen, chosen.string()),
@@ -384,13 +372,13 @@ TEST_F(LicenseSection, ImportsAChosenFile) {
     expected.push_back("HOST vora 31010");
     expected.push_back("FEATURE two");
     EXPECT_EQ(shown(), expected);
-    EXPECT_EQ(read_text(license), "HOST vora 31010\nFEATURE two\n");
+    EXPECT_EQ(ReadFile(license), "HOST vora 31010\nFEATURE two\n");
 }
 
 // A write that fails leaves the previous license under its own name and nothing beside it.
 TEST_F(LicenseSection, AFailedWriteKeepsThePreviousFile) {
     install_service();
-    write_text(license, "OLD LICENSE\n");
+    WriteFile(license, "OLD LICENSE\n");
     put_on_clipboard(std::string(100, 'x') + "\n");
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -406,7 +394,7 @@ TEST_F(LicenseSection, AFailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(boxes[1], (ShownBox{"IMPORT FILE",
                                   {"Cannot open license file for writing:", license.string(),
                                    "File too large"}}));
-    EXPECT_EQ(read_text(license), "OLD LICENSE\n");
+    EXPECT_EQ(ReadFile(license), "OLD LICENSE\n");
     EXPECT_EQ(files_in_install(), 2u) << "the license and the service's program, nothing else";
 }
 
