@@ -1,6 +1,6 @@
 // The program's entry: one qzwxApp whose main form is the license manager.
-#include "app/build_info.h"
 #include "app/main_form.h"
+#include "build_info.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/exit_when_shown.h"
 

@@ -1,11 +1,11 @@
 #include "app/main_form.h"
 
 #include "app/app_state.h"
-#include "app/build_info.h"
 #include "app/installer_form.h"
 #include "app/manager_notebook.h"
 #include "app/payload_archive.h"
 #include "app/server_pages.h"
+#include "build_info.h"
 #include "builder/form_builder.h"
 #include "client/connection.h"
 #include "qzapi_wx/src/fonts.h"

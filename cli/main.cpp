@@ -1,5 +1,5 @@
 // voralic: the license server pages of the VORA License Manager on the command line.
-#include "app/build_info.h"
+#include "build_info.h"
 #include "cli/help_texts.h"
 #include "cli/output.h"
 

@@ -32,18 +32,20 @@ if(TARGET vora-license-info)
   endforeach()
 endif()
 
-# Man pages, compressed as Debian keeps them (-n: no time stamp, so builds are reproducible).
+# Man pages, their headers filled with the project's version and build date, compressed as
+# Debian keeps them (-n: no time stamp, so builds are reproducible).
 set(vora_man_pages voralic.1 RAVODU.EXE.1 vora-pack.1)
 if(TARGET vora-license-info)
   list(APPEND vora_man_pages vora-license-info.1)
 endif()
 set(vora_man_outputs "")
 foreach(page IN LISTS vora_man_pages)
-  set(out ${CMAKE_BINARY_DIR}/packaging/man/${page}.gz)
+  set(filled ${CMAKE_BINARY_DIR}/packaging/man/${page})
+  set(out ${filled}.gz)
+  configure_file(${vora_pkg_dir}/man/${page} ${filled} @ONLY)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man
-    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${vora_pkg_dir}/man/${page} ${out}
-    DEPENDS ${vora_pkg_dir}/man/${page}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${filled} ${out}
+    DEPENDS ${filled}
     VERBATIM)
   list(APPEND vora_man_outputs ${out})
 endforeach()

@@ -1,5 +1,5 @@
 // RAVODU.EXE: the stand-in license server.
-#include "app/build_info.h"
+#include "build_info.h"
 #include "platform/self_path.h"
 #include "ravodu/options.h"
 #include "ravodu/server.h"

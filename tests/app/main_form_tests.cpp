@@ -4,6 +4,7 @@
 #include "app/manager_notebook.h"
 #include "app/payload_archive.h"
 #include "app/server_pages.h"
+#include "build_info.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"
 #include "qzapi_wx/src/app.h"
@@ -44,7 +45,8 @@ class MainFormTest : public ::testing::Test {
 TEST_F(MainFormTest, OpensOnTheFirstPageFilledWithTheChosenServersInformation) {
     SKIP_UNLESS_BUILDER_LIVE();
     wxFrame* frame = mainFrame();
-    EXPECT_EQ("VORA License Info - Version 78235 (12/06/2012)", frame->GetTitle());
+    EXPECT_EQ(std::string("VORA License Info - Version ") + kBuildVersion + " (" + kBuildDate + ")",
+              frame->GetTitle().ToStdString());
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame, qzGetApp()->GetTopWindow());
     AppState& app = TheAppState();

@@ -2,6 +2,7 @@
 // with their messages and exit codes.
 #include "voralic_run.h"
 
+#include "build_info.h"
 #include "client/connection.h"
 #include "fake_peer.h"
 #include "ravodu_process.h"
@@ -101,7 +102,7 @@ TEST_F(VoralicTest, HelpAndVersion) {
     }
     r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "voralic 78235 (12/06/2012)\n");
+    EXPECT_EQ(r.out, std::string("voralic ") + kBuildVersion + " (" + kBuildDate + ")\n");
 }
 
 TEST_F(VoralicTest, UsageErrors) {

@@ -1,6 +1,8 @@
 // `cmake --install` into a private DESTDIR: the files land where the package and the desktop
 // look for them, and the installed programs run from there. Runs without a display (see
 // CMakeLists.txt), which is how --help and --version must work.
+#include "build_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,7 +152,8 @@ TEST_F(InstalledTree, ProgramsAnswerHelpAndVersionWithoutDisplay) {
         SCOPED_TRACE(c.path);
         RunResult version = run({usr + c.path, "--version"});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.output, std::string(c.name) + " 78235 (12/06/2012)\n");
+        EXPECT_EQ(version.output,
+                  std::string(c.name) + " " + kBuildVersion + " (" + kBuildDate + ")\n");
         RunResult help = run({usr + c.path, "--help"});
         EXPECT_EQ(help.status, 0);
         EXPECT_TRUE(help.output.starts_with("Usage: ")) << help.output;
@@ -168,6 +171,18 @@ TEST_F(InstalledTree, ManPagesFormatWithoutWarnings) {
         EXPECT_EQ(r.output, "");
     }
     EXPECT_GE(pages, 3);
+}
+
+// The pages' headers are filled in by the build, from the same values as the programs' --version.
+TEST_F(InstalledTree, ManPageHeadersCarryTheBuildsVersionAndDate) {
+    const std::string expected =
+        std::string(" 1 \"") + kBuildDate + "\" \"VORA License Manager " + kBuildVersion + "\" ";
+    for (const auto& e : fs::directory_iterator(usr + "share/man/man1")) {
+        SCOPED_TRACE(e.path().string());
+        RunResult r = run({"sh", "-c", "gzip -dc \"$1\" | head -n 1", "sh", e.path()});
+        EXPECT_TRUE(r.output.starts_with(".TH ")) << r.output;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << r.output;
+    }
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+# Fails when a target of the folders that never use wxWidgets (or of their tests and
+# benchmarks) is compiled with wxWidgets' include paths or definitions, or when one of their
+# programs links a wxWidgets library. Run by CTest as
+#   cmake -DBUILD_DIR=DIR -DPROGRAMS=A|B|... -P wx_free_check.cmake
+cmake_minimum_required(VERSION 3.25)
+set(wx_free_folders platform client service archive ravodu cli)
+
+file(READ ${BUILD_DIR}/compile_commands.json commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(checked 0)
+foreach(i RANGE ${last})
+  # A target's sources compile in the build folder of the CMakeLists.txt that defines it.
+  string(JSON directory GET "${commands}" ${i} directory)
+  string(JSON file GET "${commands}" ${i} file)
+  file(RELATIVE_PATH relative ${BUILD_DIR} ${directory})
+  string(REGEX REPLACE "^(tests|bench)/" "" relative "${relative}")
+  string(REGEX MATCH "^[^/]+" folder "${relative}")
+  if(NOT folder IN_LIST wx_free_folders)
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  string(JSON command GET "${commands}" ${i} command)
+  if(command MATCHES "[-/]wx|__WX|WXUSINGDLL")
+    message(SEND_ERROR "${file} is compiled with wxWidgets' flags: ${command}")
+  endif()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no target of ${wx_free_folders} in ${BUILD_DIR}/compile_commands.json")
+endif()
+message(STATUS "${checked} compilations without wxWidgets' flags")
+
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND ldd ${program} OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "ldd ${program} failed")
+  elseif(libraries MATCHES "libwx_")
+    message(SEND_ERROR "${program} links wxWidgets:\n${libraries}")
+  endif()
+endforeach()
