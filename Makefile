@@ -1,14 +1,12 @@
-# Thin front over CMake; see README.md.
+# Thin front over CMake; see README.md. No target installs packages: ./run and ./test do
+# (through scripts/install-deps), and cmake names what is missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-sanitize bench package check-package format clean
+.PHONY: configure build run test test-sanitize bench package check-package format clean
 
-deps:
-	scripts/install-deps
-
-configure: deps
+configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
@@ -21,7 +19,7 @@ test: build
 	scripts/run-tests $(BUILD)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan.
-test-sanitize: deps
+test-sanitize:
 	scripts/run-sanitized-tests build-asan
 
 bench: build
@@ -31,7 +29,7 @@ bench: build
 package: build
 	cmake --build $(BUILD) --target package
 
-check-package: deps
+check-package:
 	scripts/check-package $(BUILD)
 
 format:

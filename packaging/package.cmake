@@ -18,6 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 # The library dependencies come from dpkg-shlibdeps (dpkg-dev); the programs the manager
 # starts are recommended: xdg-open for documents and folders, systemd for the service.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_tools.cmake)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, systemd")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
