@@ -95,8 +95,9 @@ int main() {
         whole += got[i] + read_rest(readers[i]) == kListBytes;
         close(readers[i]);
     }
-    std::printf("%d slow readers of %d jobs: peak memory of RAVODU.EXE %ld KiB (%.1f MB, goal "
-                "under 64 MB); %d of %d readers got the whole list\n",
-                kReaders, kJobs, slow_peak, slow_peak / 1024.0, whole, kReaders);
-    return whole == kReaders && slow_peak < 64 * 1024 ? 0 : 1;
+    const long peak = peak_kib(server.pid);
+    std::printf("%d slow readers of %d jobs: peak memory of RAVODU.EXE %.1f MB while they read "
+                "slowly, %.1f MB in all (goal under 64 MB); %d of %d readers got the whole list\n",
+                kReaders, kJobs, slow_peak / 1024.0, peak / 1024.0, whole, kReaders);
+    return whole == kReaders && peak < 64 * 1024 ? 0 : 1;
 }
