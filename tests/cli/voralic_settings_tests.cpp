@@ -4,6 +4,7 @@
 #include "voralic_run.h"
 
 #include "fake_peer.h"
+#include "hand_framed.h"
 #include "ravodu_process.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using Env = std::map<std::string, std::optional<std::string>>;
-
-Bytes message(const std::string& payload) {
-    const size_t n = payload.size();
-    Bytes b = {static_cast<unsigned char>(n & 0xff), static_cast<unsigned char>(n >> 8 & 0xff),
-               static_cast<unsigned char>(n >> 16 & 0xff), static_cast<unsigned char>(n >> 24)};
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
 
 // 215, then the version text and its zero byte.
 const std::string kVersionReply = std::string("\xd7\x00", 2) + "1.50 scripted" + '\0';
@@ -40,7 +33,7 @@ class VoralicSettings : public ::testing::Test {
 } // namespace
 
 TEST_F(VoralicSettings, TheDirectivePortAppliesToAGivenServerText) {
-    FakePeer peer({{message(kVersionReply)}});
+    FakePeer peer({{hand_framed(kVersionReply)}});
     directives("#LICENSE_PORT: " + std::to_string(peer.port) + "\n");
     VoralicRun r = run({"--server", "127.0.0.1", "version"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -90,7 +83,7 @@ TEST_F(VoralicSettings, TextThatIsNotUTF8IsShownAsWindows1252) {
     for (bool json : {false, true}) {
         std::vector<PeerStep> steps;
         for (const std::string& line : sent)
-            steps.push_back({message(line)});
+            steps.push_back({hand_framed(line)});
         FakePeer peer(steps);
         std::vector<std::string> args = {"--server", std::to_string(peer.port) + "@127.0.0.1",
                                          "info"};

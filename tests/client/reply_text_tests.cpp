@@ -4,21 +4,13 @@
 #include "client/request_util.h"
 #include "client/requests.h"
 #include "fake_peer.h"
+#include "hand_framed.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// One message: its length as four little-endian bytes, then the text.
-Bytes message(const std::string& text) {
-    const size_t n = text.size();
-    Bytes b = {static_cast<unsigned char>(n & 0xff), static_cast<unsigned char>(n >> 8 & 0xff),
-               static_cast<unsigned char>(n >> 16 & 0xff), static_cast<unsigned char>(n >> 24)};
-    b.insert(b.end(), text.begin(), text.end());
-    return b;
-}
 
 Connection* connect_to(const FakePeer& peer) {
     ServerEntry e = peer.entry();
@@ -47,7 +39,7 @@ TEST(InfoLines, TheWholeWorkAreaMayBeFilled) {
         SCOPED_TRACE(c.name);
         std::vector<PeerStep> steps;
         for (const std::string& m : c.messages)
-            steps.push_back({message(m)});
+            steps.push_back({hand_framed(m)});
         FakePeer peer(steps);
         Connection* conn = connect_to(peer);
         ASSERT_NE(conn, nullptr);
