@@ -1,6 +1,7 @@
 #include "app/server_report.h"
 
 #include "app/message_texts.h"
+#include "client/job_end_key.h"
 #include "client/pattern.h"
 #include "client/server_spec.h"
 
@@ -232,8 +233,11 @@ std::optional<ServerMessage> KillErrorMessage(int result) {
         lines = {"Error receiving reply"};
         break;
     case kEndJobNoKey:
-        lines = {"No job-end key is configured",
-                 "  Set VORA_JOB_END_KEY or VORA_JOB_END_KEY_FILE."};
+        // Said again from the settings: the result code cannot tell missing from malformed.
+        lines = read_job_end_key_settings().problems;
+        if (lines.empty())
+            lines = {"No job-end key is configured",
+                     "  Set VORA_JOB_END_KEY or VORA_JOB_END_KEY_FILE."};
         break;
     default:
         lines = {"Unknown error"};

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "app/server_choices.h"
+#include "client/vora_file.h"
 
 #include <cmath>
 
@@ -17,6 +18,8 @@ std::optional<std::string> target_server(const CliOptions& options, const char* 
                                          CommandOutcome& out) {
     std::string server;
     if (options.server) {
+        // The directives set the default port of a server text, as they do for the program.
+        apply_vora_file();
         server = *options.server;
     } else {
         ServerChoices choices = PrepareServerChoices(program);

@@ -1,9 +1,24 @@
 #include "cli/output.h"
 
+#include "client/display_text.h"
+
+namespace {
+
+// Every text of the document as it is shown: server texts need not be UTF-8.
+void decode_strings(nlohmann::ordered_json& value) {
+    if (value.is_string())
+        value = display_text(value.get_ref<const std::string&>());
+    else if (value.is_structured())
+        for (auto& element : value)
+            decode_strings(element);
+}
+
+} // namespace
+
 void write_message(const ServerMessage& message, std::ostream& stream) {
-    stream << message.title << '\n';
+    stream << display_text(message.title) << '\n';
     for (const std::string& line : message.lines)
-        stream << line << '\n';
+        stream << display_text(line) << '\n';
 }
 
 void write_outcome(const CommandOutcome& out, bool json, std::ostream& stdout_stream,
@@ -13,12 +28,11 @@ void write_outcome(const CommandOutcome& out, bool json, std::ostream& stdout_st
         if (out.failure)
             doc["error"] = {{"title", out.failure->title}, {"lines", out.failure->lines}};
         doc["exit_code"] = out.exit_code;
-        // Servers may send bytes that are not UTF-8; they must not stop the document.
-        stdout_stream << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                      << '\n';
+        decode_strings(doc);
+        stdout_stream << doc.dump(2) << '\n';
     } else {
         for (const std::string& line : out.lines)
-            stdout_stream << line << '\n';
+            stdout_stream << display_text(line) << '\n';
     }
     stdout_stream.flush();
     if (out.failure)

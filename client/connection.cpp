@@ -62,8 +62,19 @@ void close_socket(Connection* c) {
     c->socket = -1;
 }
 
-// 1 readable (data or close), 0 timed out, -1 the wait failed. Signals do not end it early.
-int wait_readable(int fd, int timeout_ms) {
+// The last-error codes of one kind of wait: timed out, failed, interrupted (0: none is set).
+struct WaitCodes {
+    int timed_out;
+    int failed;
+    int interrupted;
+};
+constexpr WaitCodes kFirstByteCodes{kNetErrTimeout, kNetErrRecv, 0};
+constexpr WaitCodes kPrefixRestCodes{kNetErrTooLong, kNetErrTooLong, kNetErrInterrupted};
+constexpr WaitCodes kPayloadCodes{kNetErrRecv, kNetErrRecv, 0};
+
+// 1 readable (data or close), 0 timed out, -1 the wait failed. Signals do not end it early;
+// `interrupted`, when not 0, is set as the last error when one came.
+int wait_readable(int fd, int timeout_ms, int interrupted = 0) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -75,6 +86,8 @@ int wait_readable(int fd, int timeout_ms) {
             return 0;
         if (errno != EINTR)
             return -1;
+        if (interrupted)
+            net_set_error(interrupted);
     }
 }
 
@@ -107,23 +120,23 @@ long recv_some(Connection* c, unsigned char* dst, size_t missing, int flags) {
 
 // Bytes the socket already holds are taken without a wait, so a reply stream costs one system
 // call per segment rather than two; only an empty socket is waited on, for at most wait_ms.
-long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, int timeout_error) {
+long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, WaitCodes codes) {
     long r = recv_some(c, dst, missing, MSG_DONTWAIT);
     if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
         return r;
-    int w = wait_readable(c->socket, wait);
+    int w = wait_readable(c->socket, wait, codes.interrupted);
     if (w <= 0) {
-        net_set_error(w == 0 ? timeout_error : kNetErrBadConn);
+        net_set_error(w == 0 ? codes.timed_out : codes.failed);
         return -2;
     }
     return recv_some(c, dst, missing, 0);
 }
 
 // Reads exactly n bytes. Each wait for the socket lasts at most wait_ms.
-bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, int timeout_error) {
+bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, WaitCodes codes) {
     size_t got = take_buffered(c, dst, n);
     while (got < n) {
-        long r = recv_or_wait(c, dst + got, n - got, wait, timeout_error);
+        long r = recv_or_wait(c, dst + got, n - got, wait, codes);
         if (r == -2)
             return false;
         if (r == 0) {
@@ -154,11 +167,11 @@ long read_prefix(Connection* c, uint32_t* length) {
     size_t got = take_buffered(c, prefix, 4);
     if (got == 0) {
         // Nothing yet: the server is still working on the request.
-        if (!read_exact(c, prefix, 1, kFirstByteWaitMs, kNetErrTimeout))
+        if (!read_exact(c, prefix, 1, kFirstByteWaitMs, kFirstByteCodes))
             return -1;
         got = 1;
     }
-    if (!read_exact(c, prefix + got, 4 - got, kPrefixRestWaitMs, kNetErrTooLong))
+    if (!read_exact(c, prefix + got, 4 - got, kPrefixRestWaitMs, kPrefixRestCodes))
         return -1;
     *length = get_u32le(prefix);
     return 0;
@@ -214,14 +227,15 @@ bool connected(const Connection* c) {
 }
 
 // Switches the chosen connection back to blocking mode for the request and its replies.
+// `chosen` changes only on success: a failed open leaves the caller's preferred member.
 Connection* finish_open(Connection* c, int* chosen) {
-    if (chosen)
-        *chosen = c->member;
     if (!set_nonblocking(c->socket, false)) {
         net_set_error(kNetErrBadConn);
         conn_close(c);
         return nullptr;
     }
+    if (chosen)
+        *chosen = c->member;
     net_set_error(kNetOk);
     return c;
 }
@@ -489,12 +503,12 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
             return 0;
         int w = wait_readable(conn->socket, kPayloadWaitMs);
         if (w <= 0) {
-            net_set_error(w == 0 ? kNetErrRecv : kNetErrBadConn);
+            net_set_error(kNetErrRecv);
             return -1;
         }
         return 0;
     }
-    if (!read_exact(conn, dst, length, kPayloadWaitMs, kNetErrRecv))
+    if (!read_exact(conn, dst, length, kPayloadWaitMs, kPayloadCodes))
         return -1;
     return static_cast<long>(length);
 }

@@ -1,6 +1,8 @@
 #include "client/job_end_key.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -40,18 +42,34 @@ std::optional<JobEndKey> parse_job_end_key(const std::string& text) {
     return key;
 }
 
-std::optional<JobEndKey> job_end_key_from_settings() {
-    if (const char* v = std::getenv("VORA_JOB_END_KEY"); v && *v)
-        return parse_job_end_key(trimmed(v));
+JobEndKeySettings read_job_end_key_settings() {
+    JobEndKeySettings s;
+    if (const char* v = std::getenv("VORA_JOB_END_KEY"); v && *v) {
+        s.key = parse_job_end_key(trimmed(v));
+        if (s.key)
+            return s;
+        s.problems.push_back("VORA_JOB_END_KEY is not 32 hexadecimal digits");
+    }
     const char* file = std::getenv("VORA_JOB_END_KEY_FILE");
     if (!file || !*file)
-        return std::nullopt;
+        return s;
     std::ifstream in(file);
-    if (!in)
-        return std::nullopt;
+    if (!in) {
+        s.problems.push_back(std::string("Cannot read VORA_JOB_END_KEY_FILE ") + file + ": " +
+                             std::strerror(errno));
+        return s;
+    }
     std::ostringstream text;
     text << in.rdbuf();
-    return parse_job_end_key(trimmed(text.str()));
+    s.key = parse_job_end_key(trimmed(text.str()));
+    if (!s.key)
+        s.problems.push_back(std::string("VORA_JOB_END_KEY_FILE ") + file +
+                             " does not hold 32 hexadecimal digits");
+    return s;
+}
+
+std::optional<JobEndKey> job_end_key_from_settings() {
+    return read_job_end_key_settings().key;
 }
 
 bool job_end_digest(const JobEndKey& key, std::span<const unsigned char> request, Md5Digest& out) {

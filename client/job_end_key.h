@@ -7,11 +7,23 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 using JobEndKey = std::array<unsigned char, 16>;
 
+// The key the settings give and, for each setting that is set but unusable, one line saying
+// which (never its value). Problems may come with a key: a malformed VORA_JOB_END_KEY before a
+// good file.
+struct JobEndKeySettings {
+    std::optional<JobEndKey> key;
+    std::vector<std::string> problems;
+};
+
 // VORA_JOB_END_KEY (32 hex digits), else the file named by VORA_JOB_END_KEY_FILE holding them
-// (surrounding white space allowed). Nothing when neither gives a well-formed key.
+// (surrounding white space allowed).
+JobEndKeySettings read_job_end_key_settings();
+
+// The key of read_job_end_key_settings(), if any.
 std::optional<JobEndKey> job_end_key_from_settings();
 
 // 32 hex digits, either case, nothing else.

@@ -157,9 +157,9 @@ int request_server_info(Connection* conn) {
 int read_info_line(Connection* conn, char* text, size_t size) {
     char area[kInfoArea];
     size_t used = 0;
-    // One byte of the area stays free for the terminator.
+    // Every byte of the area may be filled: the newline that ends it is dropped, not terminated.
     while (used == 0 || area[used - 1] != '\n') {
-        long n = conn_recv(conn, area + used, sizeof area - 1 - used);
+        long n = conn_recv(conn, area + used, sizeof area - used);
         if (n <= 0) {
             conn_close(conn);
             return -1;

@@ -12,9 +12,6 @@
 
 namespace {
 
-// server_data lines are read in pieces of at most 127 characters.
-constexpr int kServerDataLine = 128;
-
 const char* const kHostLine = "^[ \t]*HOST\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
 const char* const kPortLine = "^[ \t]*PORT\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
 
@@ -23,12 +20,6 @@ std::string in_directory(std::string dir, const char* name) {
         dir += platform_separator;
     return dir + name;
 }
-
-struct ServerDataFile {
-    int count = 0; // the highest member number named
-    ServerEntry entry;
-    bool has_host[kMaxGroupMembers] = {};
-};
 
 // A HOST or PORT line: member number (1 for the bare key) and value.
 bool key_line(const char* line, const char* pattern, int& member, std::string& value) {
@@ -42,43 +33,41 @@ bool key_line(const char* line, const char* pattern, int& member, std::string& v
     return true;
 }
 
-void read_line(ServerDataFile& file, const char* line) {
+} // namespace
+
+void read_server_data_line(ServerDataLines& file, const char* line) {
     int member = 0;
     std::string value;
-    if (key_line(line, kHostLine, member, value)) {
+    if (key_line(line, kHostLine, member, value))
         file.entry.members[member - 1].host = value;
-        file.has_host[member - 1] = true;
-    } else if (key_line(line, kPortLine, member, value)) {
+    else if (key_line(line, kPortLine, member, value))
         file.entry.members[member - 1].port = leading_decimal(value.c_str());
-    } else {
+    else
         return;
-    }
     file.count = std::max(file.count, member);
 }
 
-bool valid(const ServerDataFile& file) {
+bool server_data_valid(const ServerDataLines& file) {
     if (file.count < 1)
         return false;
     for (int m = 0; m < file.count; ++m)
-        if (!file.has_host[m])
+        if (!file.entry.members[m].host)
             return false;
     return true;
 }
-
-} // namespace
 
 bool read_server_data(const std::string& path, ServerEntry& entry) {
     entry = ServerEntry{};
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
     if (!f)
         return false;
-    ServerDataFile file;
-    char line[kServerDataLine];
+    ServerDataLines file;
+    char line[kServerDataPiece + 1];
     while (std::fgets(line, sizeof line, f.get()) != nullptr) {
         strip_line_end(line);
-        read_line(file, line);
+        read_server_data_line(file, line);
     }
-    if (!valid(file))
+    if (!server_data_valid(file))
         return false;
     entry = file.entry;
     entry.member_count = file.count;

@@ -18,6 +18,21 @@ ServerList* discover_servers(const char* program, int flags);
 // The server_data files searched, in order.
 std::vector<std::string> server_data_locations(bool with_program, bool with_cwd);
 
+// What the HOST and PORT lines of a server_data file name, as far as read.
+struct ServerDataLines {
+    int count = 0; // the highest member number named
+    ServerEntry entry;
+};
+
+// Lines are read in pieces of at most this many characters, each piece taken as a line.
+constexpr size_t kServerDataPiece = 127;
+
+// Takes one piece of a line (its line end already removed); lines of other forms are ignored.
+void read_server_data_line(ServerDataLines& file, const char* line);
+
+// Valid: at least one member, and every member up to the count has a host.
+bool server_data_valid(const ServerDataLines& file);
+
 // Reads one server_data file into `entry`; false, with `entry` cleared, when the file is
 // missing, unreadable or invalid.
 bool read_server_data(const std::string& path, ServerEntry& entry);

@@ -9,10 +9,14 @@
 
 namespace {
 
-// The leading decimal number, read the same whatever the locale says about decimal points.
+// The leading decimal number as atof reads it in the C locale (white space of every kind and a
+// sign before it), whatever the locale says about decimal points.
 double leading_number(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t");
+    size_t b = s.find_first_not_of(" \t\n\v\f\r");
     if (b == std::string_view::npos)
+        return 0;
+    // from_chars takes a minus but no plus; a second sign is no number.
+    if (s[b] == '+' && ++b < s.size() && s[b] == '-')
         return 0;
     double v = 0;
     std::from_chars(s.data() + b, s.data() + s.size(), v);

@@ -1,6 +1,7 @@
 // RAVODU.EXE: the stand-in license server.
 #include "build_info.h"
 #include "platform/self_path.h"
+#include "ravodu/listen_port.h"
 #include "ravodu/options.h"
 #include "ravodu/server.h"
 #include "ravodu/server_info.h"
@@ -69,13 +70,14 @@ bool write_port_file(const std::string& path, int port) {
 }
 
 std::optional<JobEndKey> read_key(ServerLog& log) {
-    auto key = job_end_key_from_settings();
-    bool configured = std::getenv("VORA_JOB_END_KEY") || std::getenv("VORA_JOB_END_KEY_FILE");
-    if (!key)
+    JobEndKeySettings settings = read_job_end_key_settings();
+    for (const std::string& problem : settings.problems)
+        log_line(log, "-", problem);
+    if (!settings.key)
         log_line(log, "-",
-                 configured ? "the job-end key setting is not 32 hex digits: ending jobs refused"
-                            : "no job-end key configured: ending jobs refused");
-    return key;
+                 settings.problems.empty() ? "no job-end key configured: ending jobs refused"
+                                           : "no usable job-end key: ending jobs refused");
+    return settings.key;
 }
 
 int fail(ServerLog& log, const std::string& text) {
@@ -89,14 +91,23 @@ int serve(const Options& o) {
     log_open(state.log, "ravodu.log");
     std::string path = o.data_path.empty() ? default_data_path() : o.data_path;
     std::string error;
-    auto data = read_server_data(path, &error);
+    auto data = read_license_data(path, &error);
     if (!data)
         return fail(state.log, "cannot read license data: " + error);
     state.data = std::move(*data);
     state.key = read_key(state.log);
     ServerConfig config;
     config.listen_address = o.listen_address;
-    config.port = o.port.value_or(state.data.port);
+    if (o.port) {
+        config.port = *o.port;
+        log_line(state.log, "-", "port " + std::to_string(*o.port) + " from --port");
+    } else {
+        auto chosen = choose_listen_port(state.data.server, this_machine_names(), &error);
+        if (!chosen)
+            return fail(state.log, error);
+        config.port = chosen->port;
+        log_line(state.log, "-", chosen->reason);
+    }
     config.request_timeout_ms = static_cast<int>(o.timeout * 1000);
     if (!start_delay(o.start_delay)) {
         log_line(state.log, "-", "stopped during the start-up delay");

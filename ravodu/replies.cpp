@@ -5,6 +5,7 @@
 #include "client/wire.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -53,23 +54,39 @@ Bytes code_only(uint16_t code) {
     return b;
 }
 
-Answer job_list(const std::vector<Job>& jobs, uint16_t code, const char* what) {
+// Records written per piece of a streamed job list: a few kilobytes per peer at a time.
+constexpr size_t kJobsPerPiece = 64;
+
+void append_job(Bytes& out, const Job& j, uint16_t code) {
+    using namespace job_wire;
+    unsigned char rec[kSize] = {};
+    put_u16le(code, rec);
+    put_fixed(rec + kUser, kUserWidth, j.user);
+    put_u32le(j.pid, rec + kPid);
+    put_fixed(rec + kHost, kHostWidth, j.host);
+    put_fixed(rec + kProgram, kProgramWidth, j.program);
+    put_fixed(rec + kStart, kStartWidth, j.start);
+    append_message(out, rec, sizeof rec);
+}
+
+// The records are written as the peer reads them, from the list as it was when asked.
+Answer job_list(ServerData& d, bool waiting) {
+    auto jobs = shared_jobs(d, waiting);
+    const uint16_t code = waiting ? kReplyWaitJob : kReplyRunJob;
     Answer a;
-    a.bytes.reserve(jobs.size() * (job_wire::kSize + 4) + 6);
-    unsigned char rec[job_wire::kSize];
-    for (const Job& j : jobs) {
-        using namespace job_wire;
-        std::memset(rec, 0, sizeof rec);
-        put_u16le(code, rec);
-        put_fixed(rec + kUser, kUserWidth, j.user);
-        put_u32le(j.pid, rec + kPid);
-        put_fixed(rec + kHost, kHostWidth, j.host);
-        put_fixed(rec + kProgram, kProgramWidth, j.program);
-        put_fixed(rec + kStart, kStartWidth, j.start);
-        append_message(a.bytes, rec, sizeof rec);
-    }
-    append(a.bytes, code_only(kReplyListEnd));
-    a.log = std::string(what) + ": " + std::to_string(jobs.size()) + " jobs";
+    a.log = std::string(waiting ? "waiting jobs" : "running jobs") + ": " +
+            std::to_string(jobs->size()) + " jobs";
+    a.more = [jobs, code, next = size_t{0}](Bytes& out) mutable {
+        if (next > jobs->size())
+            return;
+        size_t end = std::min(jobs->size(), next + kJobsPerPiece);
+        for (; next < end; ++next)
+            append_job(out, (*jobs)[next], code);
+        if (next == jobs->size()) {
+            append(out, code_only(kReplyListEnd));
+            ++next;
+        }
+    };
     return a;
 }
 
@@ -164,23 +181,36 @@ Answer product_info(ServerData& d, const unsigned char* p, size_t len) {
     return a;
 }
 
-bool may_end(const ServerData& d, const std::string& user, const Job& job) {
-    return user == job.user || std::find(d.admins.begin(), d.admins.end(), user) != d.admins.end();
+// A user as the end-job request carries it: the first 8 characters, in lower case.
+std::string request_user_form(const std::string& name) {
+    std::string s = name.substr(0, end_job_wire::kUserWidth - 1);
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
 }
 
+bool may_end(const ServerData& d, const std::string& user, const Job& job) {
+    const std::string who = request_user_form(user);
+    auto same = [&](const std::string& name) { return request_user_form(name) == who; };
+    return same(job.user) || std::any_of(d.admins.begin(), d.admins.end(), same);
+}
+
+struct JobPlace {
+    bool waiting;
+    size_t index;
+};
+
 // Looks in both lists: a waiting job may be withdrawn as well as a running one ended.
-std::vector<Job>::iterator find_job(ServerData& d, uint32_t pid, const std::string& host,
-                                    std::vector<Job>*& list) {
-    for (auto* l : {&d.running, &d.waiting}) {
-        list = l;
-        auto it = std::find_if(l->begin(), l->end(), [&](const Job& j) {
+std::optional<JobPlace> find_job(const ServerData& d, uint32_t pid, const std::string& host) {
+    for (bool waiting : {false, true}) {
+        const auto& l = waiting ? d.waiting : d.running;
+        auto it = std::find_if(l.begin(), l.end(), [&](const Job& j) {
             return j.pid == pid && j.host.substr(0, 16) == host;
         });
-        if (it != l->end())
-            return it;
+        if (it != l.end())
+            return JobPlace{waiting, static_cast<size_t>(it - l.begin())};
     }
-    list = nullptr;
-    return {};
+    return std::nullopt;
 }
 
 unsigned char end_job_verdict(ServerData& d, const std::optional<JobEndKey>& key,
@@ -197,17 +227,17 @@ unsigned char end_job_verdict(ServerData& d, const std::optional<JobEndKey>& key
         log += key ? "refused, wrong digest" : "refused, no job-end key configured";
         return 'B';
     }
-    std::vector<Job>* list = nullptr;
-    auto it = find_job(d, pid, host, list);
-    if (!list) {
+    auto place = find_job(d, pid, host);
+    if (!place) {
         log += "no such job";
         return '=';
     }
-    if (!may_end(d, user, *it)) {
+    const Job& job = (place->waiting ? d.waiting : d.running)[place->index];
+    if (!may_end(d, user, job)) {
         log += "refused, not the job's user nor an administrator";
         return 'B';
     }
-    list->erase(it);
+    erase_job(d, place->waiting, place->index);
     log += "ended";
     return 0;
 }
@@ -232,6 +262,16 @@ Answer version(const ServerData& d) {
 
 } // namespace
 
+std::vector<unsigned char> whole_reply(Answer& answer) {
+    Bytes all = std::move(answer.bytes);
+    for (size_t before = all.size(); answer.more; before = all.size()) {
+        answer.more(all);
+        if (all.size() == before)
+            break;
+    }
+    return all;
+}
+
 void append_message(std::vector<unsigned char>& out, const unsigned char* payload, size_t length) {
     unsigned char prefix[4];
     put_u32le(static_cast<uint32_t>(length), prefix);
@@ -245,9 +285,9 @@ std::optional<Answer> answer_request(ServerData& data, const std::optional<JobEn
         return std::nullopt;
     switch (get_u16le(payload)) {
     case kReqRunList:
-        return job_list(data.running, kReplyRunJob, "running jobs");
+        return job_list(data, false);
     case kReqWaitList:
-        return job_list(data.waiting, kReplyWaitJob, "waiting jobs");
+        return job_list(data, true);
     case kReqServerInfo:
         return server_info(data);
     case kReqSummary:

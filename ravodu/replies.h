@@ -5,6 +5,7 @@
 #include "ravodu/server_data.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +22,19 @@ enum ProductStatus : uint16_t {
 
 struct Answer {
     std::vector<unsigned char> bytes; // framed replies, in order
-    std::string log;                  // what the log line says about it; never key material
+    // Appends the replies that follow `bytes`, a piece at a time, as the peer reads them;
+    // appends nothing once all are out. Empty when `bytes` is the whole answer.
+    std::function<void(std::vector<unsigned char>&)> more;
+    std::string log; // what the log line says about it; never key material
 };
 
 // Nothing for an unknown or malformed request: the connection is then closed unanswered.
 // `key` absent: every end-job request is refused.
 std::optional<Answer> answer_request(ServerData& data, const std::optional<JobEndKey>& key,
                                      const unsigned char* payload, size_t length);
+
+// Every reply byte of the answer at once, `more` drained (for readers that are not peers).
+std::vector<unsigned char> whole_reply(Answer& answer);
 
 // One framed message appended to `out`.
 void append_message(std::vector<unsigned char>& out, const unsigned char* payload, size_t length);

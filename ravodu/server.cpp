@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,6 +23,7 @@ struct Peer {
     std::string name;
     std::vector<unsigned char> in;
     std::vector<unsigned char> out;
+    std::function<void(std::vector<unsigned char>&)> more; // the rest of a long reply
     size_t sent = 0;
     bool answered = false;
     Clock::time_point deadline;
@@ -54,9 +56,10 @@ bool answer(Peer& p, ServerState& s, const ServerConfig& c) {
     }
     log_line(s.log, p.name, a->log);
     p.out = std::move(a->bytes);
+    p.more = std::move(a->more);
     p.answered = true;
     p.deadline = Clock::now() + std::chrono::milliseconds(c.request_timeout_ms);
-    return !p.out.empty();
+    return !p.out.empty() || p.more;
 }
 
 bool read_request(Peer& p, ServerState& s, const ServerConfig& c) {
@@ -82,8 +85,19 @@ bool read_request(Peer& p, ServerState& s, const ServerConfig& c) {
     }
 }
 
+// Only what the peer's socket takes is produced: a slow reader holds one piece, not its reply.
+bool next_piece(Peer& p) {
+    if (p.sent < p.out.size())
+        return true;
+    p.out.clear();
+    p.sent = 0;
+    if (p.more)
+        p.more(p.out);
+    return !p.out.empty();
+}
+
 bool write_reply(Peer& p, const ServerConfig& c) {
-    while (p.sent < p.out.size()) {
+    while (next_piece(p)) {
         long r = send(p.fd, p.out.data() + p.sent, p.out.size() - p.sent, MSG_NOSIGNAL);
         if (r < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;

@@ -36,6 +36,26 @@ bool parse_number(const std::string& s, long min, long max, long& out) {
     return true;
 }
 
+// The pages look vendors and products up by the first word of their lines.
+bool names_have_blanks(const std::string& key, const std::string& value) {
+    if (key != "VENDOR" && key != "PRODUCT")
+        return false;
+    auto f = fields(value);
+    const size_t names = key == "VENDOR" ? 1 : 2;
+    for (size_t i = 0; i < names && i < f.size(); ++i)
+        if (f[i].find_first_of(" \t") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The HOST and PORT lines are read by the clients' reader, piece by piece as it reads them.
+void read_host_and_port(ServerData& d, std::string line) {
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    for (size_t pos = 0; pos == 0 || pos < line.size(); pos += kServerDataPiece)
+        read_server_data_line(d.server, line.substr(pos, kServerDataPiece).c_str());
+}
+
 bool parse_job(const std::string& value, std::vector<Job>& jobs) {
     auto f = fields(value);
     long pid = 0;
@@ -49,12 +69,6 @@ using LineReader = std::function<bool(ServerData&, const std::string&)>;
 
 const std::map<std::string, LineReader>& readers() {
     static const std::map<std::string, LineReader> table = {
-        {"HOST", [](ServerData& d, const std::string& v) { return d.host = v, !v.empty(); }},
-        {"PORT",
-         [](ServerData& d, const std::string& v) {
-             long p = 0;
-             return parse_number(v, 1, 65535, p) && (d.port = static_cast<int>(p), true);
-         }},
         {"VERSION", [](ServerData& d, const std::string& v) { return d.version = v, true; }},
         {"ADMIN",
          [](ServerData& d, const std::string& v) {
@@ -96,18 +110,26 @@ const std::map<std::string, LineReader>& readers() {
 
 } // namespace
 
-std::optional<ServerData> parse_server_data(std::istream& in, std::string* error) {
+std::optional<ServerData> parse_license_data(std::istream& in, std::string* error) {
     ServerData data;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        read_host_and_port(data, line);
         std::string t = trim(line);
         size_t colon = t.find(':');
         if (t.empty() || t[0] == '#' || colon == std::string::npos)
             continue;
-        auto it = readers().find(t.substr(0, colon));
+        const std::string key = t.substr(0, colon), value = trim(t.substr(colon + 1));
+        auto it = readers().find(key);
         if (it == readers().end())
             continue;
-        if (!it->second(data, trim(t.substr(colon + 1)))) {
+        if (names_have_blanks(key, value)) {
+            if (error)
+                *error = "line " + std::to_string(number) +
+                         ": vendor and product names may not hold blanks: " + t;
+            return std::nullopt;
+        }
+        if (!it->second(data, value)) {
             if (error)
                 *error = "line " + std::to_string(number) + ": " + t;
             return std::nullopt;
@@ -116,14 +138,14 @@ std::optional<ServerData> parse_server_data(std::istream& in, std::string* error
     return data;
 }
 
-std::optional<ServerData> read_server_data(const std::string& path, std::string* error) {
+std::optional<ServerData> read_license_data(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         if (error)
             *error = "cannot open " + path;
         return std::nullopt;
     }
-    return parse_server_data(in, error);
+    return parse_license_data(in, error);
 }
 
 Product* find_product(ServerData& data, const std::string& vendor, const std::string& name) {
@@ -131,4 +153,17 @@ Product* find_product(ServerData& data, const std::string& vendor, const std::st
         if (p.vendor == vendor && p.name == name)
             return &p;
     return nullptr;
+}
+
+std::shared_ptr<const std::vector<Job>> shared_jobs(ServerData& data, bool waiting) {
+    auto& shared = waiting ? data.waiting_shared : data.running_shared;
+    if (!shared)
+        shared = std::make_shared<const std::vector<Job>>(waiting ? data.waiting : data.running);
+    return shared;
+}
+
+void erase_job(ServerData& data, bool waiting, size_t index) {
+    auto& list = waiting ? data.waiting : data.running;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    (waiting ? data.waiting_shared : data.running_shared).reset();
 }

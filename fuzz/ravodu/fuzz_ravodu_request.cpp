@@ -11,7 +11,7 @@ namespace {
 
 ServerData demo_data() {
     std::string error;
-    auto data = read_server_data(VORA_DEMO_SERVER_DATA, &error);
+    auto data = read_license_data(VORA_DEMO_SERVER_DATA, &error);
     fuzz_require(data.has_value(), "the demo license data reads");
     return *data;
 }
@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ServerData served = demo; // an end-job request may change the job lists
     auto answer = answer_request(served, key, data, size);
     if (answer)
-        check_framing(answer->bytes);
+        check_framing(whole_reply(*answer));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
+#include "qzapi_wx/src/item_text.h"
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/position.h"
 
@@ -110,7 +111,7 @@ void qzwxChoiceContainer::InsertItem(int index, const std::string& label, qzWord
     const int count = static_cast<int>(items.size());
     if (index < 0 || index >= count)
         index = count;
-    choice->Insert(wxString::FromUTF8(label), static_cast<unsigned>(index), item.get());
+    choice->Insert(qzItemText(label.c_str()), static_cast<unsigned>(index), item.get());
     items.insert(items.begin() + index, std::move(item));
 }
 
@@ -118,7 +119,7 @@ void qzwxChoiceContainer::ReplaceItemText(int index, const std::string& label) {
     if (index < 0 || index >= static_cast<int>(items.size()))
         return;
     items[index]->label = label;
-    choice->SetString(static_cast<unsigned>(index), wxString::FromUTF8(label));
+    choice->SetString(static_cast<unsigned>(index), qzItemText(label.c_str()));
 }
 
 void qzwxChoiceContainer::RemoveItem(int index) {

@@ -2,6 +2,7 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
+#include "qzapi_wx/src/item_text.h"
 #include "qzapi_wx/src/position.h"
 
 #include <wx/sizer.h>
@@ -127,8 +128,11 @@ void qzapiListBox::FlushAppends() {
     // Built in place: wxString has no move constructor, so every copy would allocate.
     std::vector<wxString> items;
     items.reserve(pendingAppends.size());
-    for (const std::string& text : pendingAppends)
+    for (const std::string& text : pendingAppends) {
         items.emplace_back(text.c_str(), wxConvUTF8);
+        if (items.back().empty() && !text.empty())
+            items.back() = qzItemText(text.c_str());
+    }
     pendingAppends.clear();
     Append(static_cast<unsigned>(items.size()), items.data());
 }
@@ -205,8 +209,7 @@ qzHandle qzCreateList(qzHandle parent, const char* name, const qzPosition* posit
     sizer->Add(list, 1, wxEXPAND);
     proxy->SetSizer(sizer);
     for (int i = 0; i < spec->count; ++i) {
-        const int at =
-            list->Append(wxString::FromUTF8(spec->items[i] != nullptr ? spec->items[i] : ""));
+        const int at = list->Append(qzItemText(spec->items[i]));
         if (spec->clientData != nullptr)
             list->SetClientData(static_cast<unsigned>(at),
                                 reinterpret_cast<void*>(spec->clientData[i]));
@@ -275,7 +278,7 @@ void qzListAddItem(qzHandle w, const char* text, int position) {
     qzapiListBox* list = listOf(w);
     if (list == nullptr)
         return;
-    const wxString item = wxString::FromUTF8(text != nullptr ? text : "");
+    const wxString item = qzItemText(text);
     if (position == 0 || position > static_cast<int>(list->GetCount()))
         list->Append(item);
     else if (position >= 1)
@@ -387,8 +390,7 @@ char* qzListSelectedText(qzHandle w) {
 void qzListReplaceItem(qzHandle w, const char* text, int position) {
     qzapiListBox* list = listOf(w);
     if (list != nullptr && inRange(list, position))
-        list->SetString(static_cast<unsigned>(position - 1),
-                        wxString::FromUTF8(text != nullptr ? text : ""));
+        list->SetString(static_cast<unsigned>(position - 1), qzItemText(text));
 }
 
 void qzListSetTopItem(qzHandle w, int position) {

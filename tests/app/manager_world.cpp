@@ -94,6 +94,15 @@ void SpecifyServer(const std::string& text) {
     input->SetText(input, text.c_str());
 }
 
+void ResetServerChoice() {
+    AppState& app = TheAppState();
+    app.notebook->SetPage(app.notebook, 1);
+    for (SimpleWidget* menu : {app.voraServerList, app.vendorServerList})
+        menu->SetSelection(menu, 2);
+    app.voraServerText->SetText(app.voraServerText, "");
+    app.vendorServerText->SetText(app.vendorServerText, "");
+}
+
 void TurnToPage(int page) {
     SimpleWidget* nb = TheAppState().notebook;
     auto* book = dynamic_cast<wxNotebook*>(nb->native->window);

@@ -32,6 +32,8 @@ std::vector<std::string> Shown(const SimpleWidget* list);
 std::vector<std::string> BoxesDuring(const std::function<void()>& action);
 // Chooses "Specify a Server" in the current page's menu and types `text`.
 void SpecifyServer(const std::string& text);
+// Back to page 1 with the chosen server in both menus and empty server texts.
+void ResetServerChoice();
 // Moves the notebook to `page` as the user would, through the toolkit's notebook.
 void TurnToPage(int page);
 // Selects item n of a list as a click would, with the list's selection handler.

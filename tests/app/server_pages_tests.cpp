@@ -55,13 +55,7 @@ class ServerPagesTest : public ::testing::Test {
   protected:
     AppState& app = TheAppState();
     void SetUp() override { SKIP_UNLESS_BUILDER_LIVE(); }
-    void TearDown() override {
-        app.notebook->SetPage(app.notebook, 1);
-        for (SimpleWidget* menu : {app.voraServerList, app.vendorServerList})
-            menu->SetSelection(menu, 2);
-        app.voraServerText->SetText(app.voraServerText, "");
-        app.vendorServerText->SetText(app.vendorServerText, "");
-    }
+    void TearDown() override { ResetServerChoice(); }
     void mark(SimpleWidget* list) {
         list->ClearItems(list);
         list->InsertItem(list, 0, "before");

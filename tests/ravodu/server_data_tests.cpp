@@ -11,17 +11,17 @@ namespace {
 
 std::optional<ServerData> parse(const std::string& text, std::string* error = nullptr) {
     std::istringstream in(text);
-    return parse_server_data(in, error);
+    return parse_license_data(in, error);
 }
 
 } // namespace
 
 TEST(ServerData, DemoFileReads) {
     std::string error;
-    auto d = read_server_data(RAVODU_DEMO_DATA, &error);
+    auto d = read_license_data(RAVODU_DEMO_DATA, &error);
     ASSERT_TRUE(d) << error;
-    EXPECT_EQ(d->host, "localhost");
-    EXPECT_EQ(d->port, 31010);
+    EXPECT_EQ(d->server.entry.members[0].host, "localhost");
+    EXPECT_EQ(d->server.entry.members[0].port, 31010);
     EXPECT_GE(d->vendors.size(), 3u);
     EXPECT_GE(d->products.size(), 4u);
     EXPECT_FALSE(d->running.empty());
@@ -31,9 +31,8 @@ TEST(ServerData, DemoFileReads) {
 
 TEST(ServerData, MalformedLinesNameTheirLine) {
     const char* bad[] = {
-        "PORT: 0",        "PORT: 70000",   "PORT: 12ab",         "RUN: a | h | x | p | s",
-        "RUN: a | h | 1", "VENDOR: v | c", "PRODUCT: v | p | e", "DETAIL: v | nope | x",
-        "HOST:",
+        "RUN: a | h | x | p | s", "RUN: a | h | 1",       "VENDOR: v | c",
+        "PRODUCT: v | p | e",     "DETAIL: v | nope | x",
     };
     for (const char* line : bad) {
         std::string error;
@@ -45,7 +44,7 @@ TEST(ServerData, MalformedLinesNameTheirLine) {
 TEST(ServerData, OtherLinesAreIgnored) {
     auto d = parse("HOST2: other\nPORT1: 5\nFEATURE whatever\n  PORT: 2000\n");
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->port, 2000);
+    EXPECT_EQ(d->server.entry.members[0].port, 2000);
 }
 
 TEST(Replies, UnknownCodesAndMalformedRequestsGetNoAnswer) {

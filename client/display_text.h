@@ -1,0 +1,12 @@
+// Server texts as they are shown. Servers written for Windows send their texts in the Windows
+// code page, others in UTF-8; each line is taken as UTF-8 when it is valid UTF-8, else as
+// Windows-1252.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+bool valid_utf8(std::string_view text);
+
+// The text in UTF-8, decoded line by line.
+std::string display_text(std::string_view bytes);
