@@ -29,14 +29,15 @@ class ApiLog : public wxLog {
     FILE* file_;
 };
 
-// The log target before ours, put back when the log ends.
+// Ours while the log runs, with or without its file; the target before it, put back at the end.
+wxLog* ownTarget = nullptr;
 wxLog* previousTarget = nullptr;
 
 } // namespace
 
 void qzStartInterfaceLog(int mode) {
     qzwxApp* app = qzGetApp();
-    if (mode != 1 || app == nullptr || app->logFile != nullptr)
+    if (mode != 1 || app == nullptr || ownTarget != nullptr)
         return;
     const wxString path = wxGetHomeDir() + "/apilog.txt";
     app->logFile = std::fopen(path.fn_str(), "w");
@@ -45,15 +46,18 @@ void qzStartInterfaceLog(int mode) {
         std::fprintf(app->logFile, "Start Log:\n%s\n", now.utf8_str().data());
         std::fflush(app->logFile);
     }
-    previousTarget = wxLog::SetActiveTarget(new ApiLog(app->logFile));
+    ownTarget = new ApiLog(app->logFile);
+    previousTarget = wxLog::SetActiveTarget(ownTarget);
 }
 
 void qzEndInterfaceLog() {
     qzwxApp* app = qzGetApp();
-    if (app == nullptr || app->logFile == nullptr)
+    if (app == nullptr || ownTarget == nullptr)
         return;
     delete wxLog::SetActiveTarget(previousTarget);
-    previousTarget = nullptr;
+    ownTarget = previousTarget = nullptr;
+    if (app->logFile == nullptr)
+        return;
     std::fprintf(app->logFile, "End log.\n");
     std::fclose(app->logFile);
     app->logFile = nullptr;

@@ -2,6 +2,7 @@
 #include "qzapi_wx/src/widget_map.h"
 
 #include "qzapi_wx/src/apilog.h"
+#include "qzapi_wx/src/arrows.h"
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/preferences.h"
@@ -68,8 +69,10 @@ bool qzwxApp::OnInit() {
 
 int qzwxApp::OnExit() {
     exiting = true;
+    qzReleaseArrowBitmaps();
     qzStopWidgetMap();
     eventFilters.clear();
+    qzCancelTimeouts();
     qzDeleteDeferred();
     qzEndInterfaceLog();
     qzToolkitState.reset();
@@ -98,6 +101,10 @@ qzwxApp* qzGetApp() {
 bool qzToolkitActive() {
     return theApp != nullptr && theApp->qzToolkitState != nullptr &&
            (*theApp->qzToolkitState & 1u) == 0;
+}
+
+bool qzApplicationClosing() {
+    return !qzToolkitActive() || theApp->exiting;
 }
 
 void qzSetSuspended(bool on) {

@@ -91,5 +91,8 @@ inline bool qzGuard(const void* handle) {
 
 void qzSetSuspended(bool on);
 
+// True once OnExit has begun (or when there is no active toolkit): nothing new is made or read.
+bool qzApplicationClosing();
+
 // The command line, entry 0 the program's path; null-terminated.
 char** qzGetArgv();

@@ -1,7 +1,11 @@
 #include "qzapi_wx/src/fonts.h"
 
+#include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
+#include "qzapi_wx/src/options.h"
+#include "qzapi_wx/src/widget.h"
 
+#include <wx/fontdlg.h>
 #include <wx/settings.h>
 
 #include <charconv>
@@ -94,20 +98,82 @@ FontAttributes parseDescription(std::string_view text) {
     return font;
 }
 
-} // namespace
-
-void qzDefineFont(int id, const char* description) {
+void checkNewId(int id) {
     if (id < 0)
         qzRuntimeError("Can't have negative font ids.");
     if (fontTable.count(id) != 0)
         qzRuntimeError("Trying to use an occupied id for new font");
+}
+
+wxFont guiFont() {
+    return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+}
+
+// The font the user chose in a dialog over parent that starts from initial (when valid), or
+// none when the dialog was cancelled.
+wxFont askForFont(wxWindow* parent, const wxFont* initial) {
+    wxFontData data;
+    if (initial != nullptr)
+        data.SetInitialFont(*initial);
+    wxFontDialog dialog(parent, data);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxNullFont;
+    return dialog.GetFontData().GetChosenFont();
+}
+
+} // namespace
+
+void qzDefineFont(int id, const char* description) {
+    checkNewId(id);
     if (description == nullptr) {
-        fontTable[id] = std::make_unique<wxFont>(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        fontTable[id] = std::make_unique<wxFont>(guiFont());
         return;
     }
     const FontAttributes a = parseDescription(description);
     fontTable[id] = std::make_unique<wxFont>(a.pointSize, a.family, a.style, a.weight, a.underline,
                                              wxString::FromUTF8(a.face), wxFONTENCODING_DEFAULT);
+}
+
+char* qzGetFontDescription(int id) {
+    const wxFont* font = qzFindFont(id);
+    if (!qzToolkitActive() || font == nullptr)
+        return nullptr;
+    return qzCopyString(font->GetNativeFontInfoDesc().utf8_string());
+}
+
+void qzDefineFontFromDescription(int id, const char* description) {
+    checkNewId(id);
+    wxFont font = guiFont();
+    if (description != nullptr && !font.SetNativeFontInfo(wxString::FromUTF8(description)))
+        qzRuntimeError(std::string("Font syntax error: Unknown native font description: ") +
+                       description);
+    fontTable[id] = std::make_unique<wxFont>(font);
+}
+
+void qzChooseDefaultFont() {
+    if (qzApplicationClosing())
+        return;
+    const wxFont chosen = askForFont(wxTheApp->GetTopWindow(), nullptr);
+    if (chosen.IsOk())
+        qzGetApp()->defaultFont = chosen;
+}
+
+int qzChooseFont(qzHandle widget, int newId, int baseId) {
+    if (!qzGuard(widget) || qzApplicationClosing())
+        return 0;
+    if (newId != baseId || newId < 0)
+        checkNewId(newId);
+    const wxFont chosen =
+        askForFont(wxGetTopLevelParent(widget->window), baseId >= 0 ? qzFindFont(baseId) : nullptr);
+    if (!chosen.IsOk())
+        return 0;
+    // Replaced in place: pointers from qzFindFont stay valid.
+    std::unique_ptr<wxFont>& entry = fontTable[newId];
+    if (entry)
+        *entry = chosen;
+    else
+        entry = std::make_unique<wxFont>(chosen);
+    return 1;
 }
 
 int qzNewFontId() {

@@ -20,16 +20,17 @@ void runMenuCommand(const wxCommandEvent& event) {
         item->callback.function(item, item->callback.clientData, nullptr);
 }
 
-// Step 3: true when the close callback vetoes a close that can be vetoed.
+// Step 3: true when the close callback vetoes a close that can be vetoed. A close that cannot
+// be vetoed skips this call; the routing's close handling asks once and ignores the answer.
 bool closeVetoed(qzwxFrame* frame, wxCloseEvent& event) {
     const qzCallbackPair pair = frame->destroyCallback;
-    if (pair.function == nullptr)
+    if (pair.function == nullptr || !event.CanVeto())
         return false;
     qzCallbackRecord record;
     record.word[0] = qzReasonWindowClosed;
     record.word[1] = 1;
     pair.function(frame, pair.clientData, &record);
-    if (record.word[1] != 0 || !event.CanVeto())
+    if (record.word[1] != 0)
         return false;
     event.Veto();
     return true;

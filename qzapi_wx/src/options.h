@@ -17,3 +17,10 @@ void qzApplyOptions(qzWindowWidget* w, const qzOptions* options);
 
 // A new malloc'ed copy of s, released with qzFree.
 char* qzCopyString(const std::string& s);
+
+// Check boxes and radio buttons copy their label (QZR_NAME) into a buffer the caller passes as
+// the out word; it must hold this many bytes.
+constexpr size_t qzLabelBufferSize = 256;
+
+// Copies s into buffer, cut at a character boundary to fit qzLabelBufferSize with its NUL.
+void qzCopyToLabelBuffer(const std::string& s, char* buffer);

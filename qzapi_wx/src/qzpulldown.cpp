@@ -158,10 +158,10 @@ qzHandle qzCreateOptionMenu(qzHandle parent, const char* name, const qzPosition*
     auto* box = new qzwxChoiceContainer(parent->window, name != nullptr ? name : "");
     qzBindWidget(box, box);
     qzPosition placed = *position;
-    if (!(placed.flags & QZ_HORIZONTAL)) {
+    if (!(placed.flags & QZ_HORIZONTAL))
         placed.flags |= qzCentreInCell;
-        box->placementAdjust = qzAdjust::CentreAtBest;
-    }
+    // Kept at its best height in the middle of its cell, whatever the flags.
+    box->placementAdjust = qzAdjust::CentreAtBest;
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     addTitle(box, row, spec->title);
     box->choice = new qzwxChoice(box, "choice");

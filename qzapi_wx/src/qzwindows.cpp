@@ -2,6 +2,7 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/metrics.h"
+#include "qzapi_wx/src/options.h"
 #include "qzapi_wx/src/position.h"
 
 #include <wx/sizer.h>
@@ -116,6 +117,8 @@ void qzwxRadioButton::SetXResVal(int resource, qzWord value) {
 void qzwxRadioButton::GetXResVal(int resource, qzWord* out) {
     if (resource == QZR_STATE)
         *out = GetValue() ? 1 : 0;
+    else if (resource == QZR_NAME)
+        qzCopyToLabelBuffer(GetLabel().utf8_string(), reinterpret_cast<char*>(out));
     else
         qzCBWidget::GetXResVal(resource, out);
 }

@@ -1,10 +1,16 @@
 #include "qzapi_wx/src/qzwxbuttons.h"
 
 #include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/arrows.h"
+#include "qzapi_wx/src/buttonface.h"
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/position.h"
+#include "qzapi_wx/src/qzwindows.h"
 
 #include <wx/app.h>
+#include <wx/artprov.h>
+
+#include <utility>
 
 namespace {
 
@@ -71,12 +77,61 @@ qzwxTextCtrl* textOf(qzHandle h) {
     return qzGuard(h) ? dynamic_cast<qzwxTextCtrl*>(h) : nullptr;
 }
 
+// The stock bitmap of a direction, at the arrows' size.
+wxBitmap stockBitmap(qzArrow arrow) {
+    static const wxArtID ids[] = {wxART_GO_UP, wxART_GO_DOWN, wxART_GO_BACK, wxART_GO_FORWARD};
+    return wxArtProvider::GetBitmap(ids[static_cast<int>(arrow)], wxART_BUTTON, wxSize(16, 16));
+}
+
+// The normal and the second bitmap of a button variant; none for a labelled button.
+std::pair<wxBitmap, wxBitmap> buttonBitmaps(const qzBitmapSpec* spec, std::int32_t flags) {
+    if (spec != nullptr && spec->bitmap != 0)
+        return {*reinterpret_cast<const wxBitmap*>(spec->bitmap),
+                spec->second != 0 ? *reinterpret_cast<const wxBitmap*>(spec->second) : wxBitmap()};
+    if (flags & QZ_ARROW_BUTTON)
+        return {qzArrowBitmap(qzArrowOf(flags)), wxBitmap()};
+    if (flags & QZ_STOCK_BITMAP)
+        return {stockBitmap(qzArrowOf(flags)), wxBitmap()};
+    return {};
+}
+
+// The bold label some callers ask for in place of a button; its callback runs on a click.
+qzHandle boldText(qzHandle parent, const char* text, const qzPosition& position,
+                  const qzCallbackPair* callback, const qzOptions* extra) {
+    qzHandle label = qzCreateLabel(parent, text, &position);
+    auto* widget = static_cast<qzwxStaticText*>(label);
+    widget->SetFont(widget->GetFont().Bold());
+    if (callback != nullptr)
+        widget->SetXResVal(QZR_CALLBACK, reinterpret_cast<qzWord>(callback));
+    qzApplyOptions(widget, extra);
+    parent->window->Layout();
+    return label;
+}
+
+// Creation needs a parent and a record, and makes nothing while the application closes.
+bool mayCreate(qzHandle parent, const qzPosition* position) {
+    return qzGuard(parent) && position != nullptr && !qzApplicationClosing();
+}
+
 } // namespace
 
-qzwxToggleButton::qzwxToggleButton(wxWindow* parent, const std::string& label, bool toggle)
+qzwxToggleButton::qzwxToggleButton(wxWindow* parent, const std::string& label, bool toggle,
+                                   long style)
     : wxToggleButton(parent, wxID_ANY, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize,
-                     0, wxDefaultValidator, "check"),
+                     style, wxDefaultValidator, "check"),
       qzCBWidget(label), toggleMode(toggle) {}
+
+qzwxToggleButton::~qzwxToggleButton() {
+    qzReleaseWidget(this);
+}
+
+void qzwxToggleButton::SetBitmaps(const wxBitmap& normal, const wxBitmap& second) {
+    bitmap = normal;
+    secondBitmap = second;
+    SetBitmap(normal);
+    if (second.IsOk())
+        SetBitmapDisabled(second);
+}
 
 void qzwxToggleButton::SetXResVal(int resource, qzWord value) {
     qzCBWidget::SetXResVal(resource, value);
@@ -92,6 +147,16 @@ void qzwxToggleButton::GetXResVal(int resource, qzWord* out) {
 }
 
 bool qzwxToggleButton::ProcessEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == this) {
+        const bool processed = qzRouteEvent(
+            *this, event, [this](wxEvent& e) { return wxToggleButton::ProcessEvent(e); });
+        // A painter still pending has been overtaken by this paint.
+        if (redrawAfterPaint) {
+            pendingPainter = std::make_unique<qzDelayedPainter>(this);
+            pendingPainter->StartOnce(1);
+        }
+        return processed;
+    }
     if (event.GetEventType() != wxEVT_TOGGLEBUTTON || event.GetEventObject() != this)
         return qzRouteEvent(*this, event,
                             [this](wxEvent& e) { return wxToggleButton::ProcessEvent(e); });
@@ -128,6 +193,8 @@ void qzwxCheckBox::SetXResVal(int resource, qzWord value) {
 void qzwxCheckBox::GetXResVal(int resource, qzWord* out) {
     if (resource == QZR_STATE)
         *out = GetValue() ? 1 : 0;
+    else if (resource == QZR_NAME)
+        qzCopyToLabelBuffer(GetLabel().utf8_string(), reinterpret_cast<char*>(out));
     else
         qzCBWidget::GetXResVal(resource, out);
 }
@@ -265,17 +332,26 @@ bool qzwxTextCtrl::ProcessEvent(wxEvent& event) {
 }
 
 qzHandle qzCreateButton(qzHandle parent, const char* text, const qzPosition* position,
-                        const qzCallbackPair* callback, const qzOptions* extra, const void*) {
-    if (!qzGuard(parent) || position == nullptr)
+                        const qzCallbackPair* callback, const qzOptions* extra,
+                        const qzBitmapSpec* bitmapSpec) {
+    if (!mayCreate(parent, position))
         return nullptr;
-    const bool toggle = (position->flags & QZ_TOGGLE_BUTTON) != 0;
-    auto* button = new qzwxToggleButton(parent->window, text != nullptr ? text : "", toggle);
+    if (bitmapSpec != nullptr && bitmapSpec->second == qzBoldTextButton)
+        return boldText(parent, text, *position, callback, extra);
+    const std::int32_t flags = position->flags;
+    const auto [normal, second] = buttonBitmaps(bitmapSpec, flags);
+    // A bitmap button shows no text; its label stays its name.
+    auto* button =
+        new qzwxToggleButton(parent->window, text != nullptr ? text : "",
+                             (flags & QZ_TOGGLE_BUTTON) != 0, normal.IsOk() ? wxBU_NOTEXT : 0);
+    if (normal.IsOk())
+        button->SetBitmaps(normal, second);
     return finishCreation(button, *position, callback, extra);
 }
 
 qzHandle qzCreateCheckBox(qzHandle parent, const char* label, const qzPosition* position,
                           const qzCallbackPair* callback, const qzOptions* extra) {
-    if (!qzGuard(parent) || position == nullptr)
+    if (!mayCreate(parent, position))
         return nullptr;
     auto* box = new qzwxCheckBox(parent->window, label != nullptr ? label : "");
     return finishCreation(box, *position, callback, extra);
@@ -284,7 +360,7 @@ qzHandle qzCreateCheckBox(qzHandle parent, const char* label, const qzPosition* 
 qzHandle qzCreateTextField(qzHandle parent, const char* name, const qzPosition* position,
                            const qzCallbackPair* callback, const qzOptions* extra,
                            const qzTextSpec* textSpec) {
-    if (!qzGuard(parent) || position == nullptr)
+    if (!mayCreate(parent, position))
         return nullptr;
     const bool enter = callback != nullptr && callback->function != nullptr;
     const wxString text =
@@ -299,7 +375,7 @@ qzHandle qzCreateTextField(qzHandle parent, const char* name, const qzPosition* 
 }
 
 char* qzGetText(qzHandle w) {
-    qzwxTextCtrl* field = textOf(w);
+    qzwxTextCtrl* field = qzApplicationClosing() ? nullptr : textOf(w);
     return field != nullptr ? qzCopyString(field->GetValue().utf8_string()) : nullptr;
 }
 

@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <memory>
+
 // Position flags of the button and text field variants.
 enum : std::int32_t {
     QZ_TOGGLE_BUTTON = 0x100,
@@ -34,18 +36,28 @@ enum : int {
 constexpr qzWord qzReasonActivate = 2, qzReasonLosingFocus = 19, qzReasonModifyVerify = 20,
                  qzReasonMotionVerify = 21;
 
+class qzDelayedPainter;
+
 // Push mode: every press calls the main callback once (empty record) and the button springs
-// back. Toggle mode keeps its state and reports it as (2, state).
+// back. Toggle mode keeps its state and reports it as (2, state). After every paint a delayed
+// painter draws the face (buttonface.h); bitmap variants also give their bitmaps to the native
+// button, for ports that send native buttons no paint events.
 class qzwxToggleButton : public wxToggleButton, public qzCBWidget {
   public:
-    qzwxToggleButton(wxWindow* parent, const std::string& label, bool toggle);
-    ~qzwxToggleButton() override { qzReleaseWidget(this); }
+    qzwxToggleButton(wxWindow* parent, const std::string& label, bool toggle, long style = 0);
+    ~qzwxToggleButton() override;
     void SetXResVal(int resource, qzWord value) override;
     void GetXResVal(int resource, qzWord* out) override;
     bool ProcessEvent(wxEvent& event) override;
+    // second (invalid: none) is shown while the button is disabled.
+    void SetBitmaps(const wxBitmap& normal, const wxBitmap& second);
 
     bool restoreValue = false;
     bool toggleMode = false;
+    bool redrawAfterPaint = true;
+    wxBitmap bitmap, secondBitmap;
+    std::unique_ptr<qzDelayedPainter> pendingPainter;
+    wxBitmap paintedFace; // the face the last painter drew, kept for reading back
 };
 
 // A click calls the main callback with (2, new value). QZR_STATE sets it without a callback.
@@ -81,10 +93,21 @@ struct qzTextSpec {
     int readOnly = 0;
 };
 
-// bitmapSpec is not read: the bitmap, arrow, stock and bold-text variants are not provided.
+// The bitmap specification of qzCreateButton: word 0 a bitmap (const wxBitmap*) for a bitmap
+// button, word 1 the bitmap it shows while disabled (0: the first one), or qzBoldTextButton.
+struct qzBitmapSpec {
+    qzWord bitmap = 0;
+    qzWord second = 0;
+};
+constexpr qzWord qzBoldTextButton = -1; // a bold label in place of the button
+
+// By bitmapSpec and position->flags, the first that applies: a bold label (qzBoldTextButton),
+// a bitmap button, an arrow button (QZ_ARROW_BUTTON; arrows.h tells the direction bits), a
+// button with the stock bitmap of that direction (QZ_STOCK_BITMAP), else a labelled button.
+// QZ_TOGGLE_BUTTON makes any button a toggle button.
 qzHandle qzCreateButton(qzHandle parent, const char* text, const qzPosition* position,
                         const qzCallbackPair* callback, const qzOptions* extra,
-                        const void* bitmapSpec = nullptr);
+                        const qzBitmapSpec* bitmapSpec = nullptr);
 qzHandle qzCreateCheckBox(qzHandle parent, const char* label, const qzPosition* position,
                           const qzCallbackPair* callback, const qzOptions* extra);
 // Enter reaches the main callback (reason 2) only when callback is given.
@@ -92,7 +115,7 @@ qzHandle qzCreateTextField(qzHandle parent, const char* name, const qzPosition* 
                            const qzCallbackPair* callback, const qzOptions* extra,
                            const qzTextSpec* textSpec);
 
-// A new copy of a text field's text, "" when empty; null only when the toolkit is suspended or
-// w is not a text field. Released with qzFree.
+// A new copy of a text field's text, "" when empty; null when the toolkit is suspended, the
+// application is closing or w is not a text field. Released with qzFree.
 char* qzGetText(qzHandle w);
 void qzSetText(qzHandle w, const char* text);

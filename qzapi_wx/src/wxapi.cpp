@@ -1,6 +1,7 @@
 #include "qzapi_wx/src/wxapi.h"
 
 #include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/dialogwindow.h"
 #include "qzapi_wx/src/floating.h"
 #include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/widget.h"
@@ -66,11 +67,22 @@ void resizeNotebookPages(wxWindow* window) {
     }
 }
 
+// A modal dialog's result; the destroy marker makes it go. Every port hides it once its loop
+// has ended (not all do so themselves).
+int runModal(qzwxDialog* dialog) {
+    const int result = dialog->ShowModal();
+    if (result == qzDestroyDialogResult)
+        dialog->Destroy();
+    else
+        dialog->Hide();
+    return result;
+}
+
 } // namespace
 
-void qzManage(qzHandle w) {
+int qzManage(qzHandle w) {
     if (!qzGuard(w))
-        return;
+        return 0;
     wxWindow* window = w->window;
     if (inForeignSizer(window)) {
         window->GetContainingSizer()->Show(window, true);
@@ -78,6 +90,9 @@ void qzManage(qzHandle w) {
         resizeNotebookPages(window);
     } else if (auto* dialog = dynamic_cast<wxDialog*>(window)) {
         layoutDepthFirst(dialog);
+        auto* own = dynamic_cast<qzwxDialog*>(dialog);
+        if (own != nullptr && own->modal && !own->IsModal())
+            return runModal(own);
         dialog->Show();
     } else if (auto* floating = dynamic_cast<qzFloatingFrame*>(window)) {
         floating->Show();
@@ -88,6 +103,7 @@ void qzManage(qzHandle w) {
         if (dynamic_cast<wxFrame*>(window) != nullptr)
             layoutDepthFirst(window);
     }
+    return 0;
 }
 
 void qzUnmanage(qzHandle w) {
@@ -116,7 +132,7 @@ void qzDestroyWidget(qzHandle w) {
     wxWindow* window = w->window;
     auto* dialog = dynamic_cast<wxDialog*>(window);
     if (dialog != nullptr && dialog->IsModal()) {
-        dialog->EndModal(1400); // the marker that makes its qzManage destroy it
+        dialog->EndModal(qzDestroyDialogResult); // its qzManage then destroys it
         return;
     }
     if (wxWindow* parent = window->GetParent()) {

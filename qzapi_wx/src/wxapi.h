@@ -4,8 +4,10 @@
 
 #include "qzapi_wx/src/types.h"
 
-// Shows the widget and lays out what it affects.
-void qzManage(qzHandle w);
+// Shows the widget and lays out what it affects. A modal dialog (qzCreateDialog) runs until
+// its loop ends and gives its result, 0 for everything else; the result of qzDestroyWidget
+// (1400) destroys the dialog.
+int qzManage(qzHandle w);
 // Hides it.
 void qzUnmanage(qzHandle w);
 // The window's shown state.

@@ -1,3 +1,4 @@
+#include "qzapi_wx/src/timers.h"
 #include "tests/builder/realize_fixture.h"
 #include "tests/gui_harness/choosers.h"
 
@@ -55,6 +56,17 @@ TEST(SimpleTimers, TheCallComesOnce) {
         60, [](void* data) { ++*static_cast<int*>(data); }, &later);
     ASSERT_TRUE(qzWaitFor([] { return later == 1; }));
     EXPECT_EQ(1, calls);
+}
+
+// The leak checker of the sanitized suite sees a call that is not given back.
+TEST(SimpleTimers, ACallThatNeverComesIsGivenBackWhenTheTimersGo) {
+    static int calls = 0;
+    calls = 0;
+    SimpleTimeout(
+        3600 * 1000, [](void* data) { ++*static_cast<int*>(data); }, &calls);
+    qzCancelTimeouts();
+    qzPumpEvents();
+    EXPECT_EQ(0, calls);
 }
 
 // A form with a text input and a button; each test binds them before or after realizing.

@@ -38,6 +38,7 @@ std::vector<qzTestBox> boxes;
 std::string home;
 bool ownsHome = false;
 int childCount = 0;
+bool realModalLoops = false;
 
 qzHandle defaultMainForm(qzHandle parent) {
     return qzCreateFrame(parent, "qz test frame", 400, 300);
@@ -65,6 +66,8 @@ class RecordingHook : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (box == nullptr && realModalLoops)
+            return wxID_NONE;
         if (box == nullptr) {
             std::fprintf(stderr, "[harness] dialog \"%s\" cancelled\n",
                          dialog->GetTitle().utf8_str().data());
@@ -191,6 +194,14 @@ pid_t spawnChild(const std::string& key, const fs::path& dir) {
 } // namespace
 
 qzHandle (*qzTestMainForm)(qzHandle parent) = defaultMainForm;
+
+qzRealModalLoops::qzRealModalLoops() {
+    realModalLoops = true;
+}
+
+qzRealModalLoops::~qzRealModalLoops() {
+    realModalLoops = false;
+}
 
 const std::vector<qzTestBox>& qzTestBoxes() {
     return boxes;

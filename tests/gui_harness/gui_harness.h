@@ -51,6 +51,16 @@ struct qzChildResult {
 // returns. key tells the calls of one test apart; each key runs in a child of its own.
 qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body);
 
+// While one exists, dialogs other than message boxes run their real modal loop instead of
+// being cancelled, for tests that end the loop themselves (from a timer).
+class qzRealModalLoops {
+  public:
+    qzRealModalLoops();
+    ~qzRealModalLoops();
+    qzRealModalLoops(const qzRealModalLoops&) = delete;
+    qzRealModalLoops& operator=(const qzRealModalLoops&) = delete;
+};
+
 // A wxTEST_DIALOG expectation for a message box with this title and text, answered with
 // answer (wxOK, wxYES, ...).
 class qzExpectBox : public wxExpectModalBase<wxMessageDialog, qzExpectBox> {

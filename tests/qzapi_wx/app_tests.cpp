@@ -130,4 +130,20 @@ TEST(InterfaceLog, ModeOneLogsToApilogInHomeUntilExit) {
     EXPECT_NE(std::string::npos, text.find("End log.\n"));
 }
 
+// Without its file the log still runs (to standard error) and ends like one with a file.
+TEST(InterfaceLog, WithoutItsFileItIsStartedOnceAndRemovedAtTheEnd) {
+    const std::string home = qzTestHome();
+    setenv("HOME", (home + "/no/such/folder").c_str(), 1);
+    wxLog* previous = wxLog::GetActiveTarget();
+    qzStartInterfaceLog(1);
+    wxLog* own = wxLog::GetActiveTarget();
+    qzStartInterfaceLog(1);
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_NE(previous, own);
+    EXPECT_EQ(own, wxLog::GetActiveTarget()) << "a second start stacks no other target";
+    EXPECT_EQ(nullptr, qzGetApp()->logFile);
+    qzEndInterfaceLog();
+    EXPECT_EQ(previous, wxLog::GetActiveTarget());
+}
+
 } // namespace

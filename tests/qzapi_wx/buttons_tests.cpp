@@ -1,4 +1,7 @@
 #include "qzapi_wx/src/qzwxbuttons.h"
+
+#include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/qzwindows.h"
 #include "tests/qzapi_wx/controls_fixture.h"
 
 namespace {
@@ -84,6 +87,55 @@ TEST_F(Controls, TextOfAnEmptyFieldIsEmptyNotNull) {
     qzFree(value);
     qzSetValue(field, QZR_READ_ONLY, 1);
     EXPECT_FALSE(static_cast<wxTextCtrl*>(field->window)->IsEditable());
+}
+
+// Check boxes and radio buttons alike copy their label into a buffer the caller owns.
+TEST_F(Controls, ToggleLabelsAreCopiedIntoTheCallersBuffer) {
+    qzPosition pos = at(10, 10, 150, 25);
+    const std::string longLabel = std::string(300, 'x');
+    // 254 ASCII bytes then a two-byte character that no longer fits with the NUL.
+    const std::string cutInside = std::string(254, 'y') + "\xc3\xa9";
+    const struct {
+        std::string label, copied;
+    } cases[] = {
+        {"Restart", "Restart"},
+        {"Grüße", "Grüße"},
+        {longLabel, longLabel.substr(0, qzLabelBufferSize - 1)},
+        {cutInside, cutInside.substr(0, 254)},
+    };
+    for (const auto& c : cases) {
+        qzRadioItem item{c.label.c_str()};
+        qzRadioSpec spec{0, 1, 1, 0, &item};
+        qzCreateRadioBox(form_, "radio_box", &pos, 0, &spec);
+        qzHandle check = qzCreateCheckBox(form_, c.label.c_str(), &pos, nullptr, nullptr);
+        for (qzHandle w : {check, item.handle}) {
+            SCOPED_TRACE(w->window->GetName().utf8_string() + " " + c.label.substr(0, 10));
+            char buffer[qzLabelBufferSize + 8];
+            std::fill(std::begin(buffer), std::end(buffer), '#');
+            qzGetValue(w, QZR_NAME, reinterpret_cast<qzWord*>(buffer));
+            EXPECT_EQ(c.copied, std::string(buffer));
+            EXPECT_EQ('#', buffer[qzLabelBufferSize]) << "nothing written past the buffer";
+        }
+    }
+}
+
+TEST_F(Controls, NothingIsMadeOrReadWhileTheApplicationCloses) {
+    qzPosition pos = at(10, 10, 200, 28);
+    qzTextSpec spec{"kept", 0, 0};
+    qzHandle field = qzCreateTextField(form_, "name", &pos, nullptr, nullptr, &spec);
+    qzGetApp()->exiting = true;
+    char* text = qzGetText(field);
+    qzHandle button = qzCreateButton(form_, "late", &pos, nullptr, nullptr);
+    qzHandle check = qzCreateCheckBox(form_, "late", &pos, nullptr, nullptr);
+    qzHandle late = qzCreateTextField(form_, "late", &pos, nullptr, nullptr, nullptr);
+    qzGetApp()->exiting = false;
+    EXPECT_EQ(nullptr, text);
+    EXPECT_EQ(nullptr, button);
+    EXPECT_EQ(nullptr, check);
+    EXPECT_EQ(nullptr, late);
+    char* again = qzGetText(field);
+    EXPECT_STREQ("kept", again);
+    qzFree(again);
 }
 
 void refuse(qzHandle w, qzWord clientData, qzCallbackRecord* record) {

@@ -195,6 +195,24 @@ TEST_F(Events, OneShotTimersFireInTheirOrderOnce) {
     EXPECT_EQ((std::vector<int>{50, 100, 150}), fired);
 }
 
+std::vector<int> released;
+void recordRelease(qzWord data) {
+    released.push_back(static_cast<int>(data));
+}
+
+TEST_F(Events, OnlyATimerCancelledBeforeItFiresReleasesItsData) {
+    fired.clear();
+    released.clear();
+    ASSERT_TRUE(qzAddTimeout(10, recordTimer, 1, recordRelease));
+    ASSERT_TRUE(qzWaitFor([] { return fired.size() == 1; }));
+    ASSERT_TRUE(qzAddTimeout(3600 * 1000, recordTimer, 2, recordRelease));
+    ASSERT_TRUE(qzAddTimeout(3600 * 1000, recordTimer, 3)); // nothing to release
+    qzCancelTimeouts();
+    qzPumpEvents();
+    EXPECT_EQ((std::vector<int>{1}), fired);
+    EXPECT_EQ((std::vector<int>{2}), released);
+}
+
 TEST_F(Events, FiltersDecideWhetherAnEventCountsAsProcessed) {
     static std::vector<qzCallbackRecord> seen;
     qzAddEventFilter(widget_, qzXButtonPress, [](qzHandle w, qzCallbackRecord* r) {

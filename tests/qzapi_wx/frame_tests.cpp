@@ -25,12 +25,15 @@ struct CloseCase {
     bool veto;
     size_t calls;
     bool stays;
+    bool forced = false; // a close that cannot be vetoed
 };
 
 TEST(Frames, CloseCallbackMayVeto) {
     const CloseCase cases[] = {
         {"a veto keeps the frame after one call", true, 1, true},
         {"without a veto the callback runs twice and the frame goes", false, 2, false},
+        {"a forced close asks once and ignores the veto", true, 1, false, true},
+        {"a forced close asks once", false, 1, false, true},
     };
     for (const CloseCase& c : cases) {
         qzHandle frame = qzCreateFrame(nullptr, "closing", 200, 100);
@@ -43,7 +46,7 @@ TEST(Frames, CloseCallbackMayVeto) {
         const qzCallbackPair pair = log.pair();
         qzSetValue(frame, QZR_DESTROY_CALLBACK, reinterpret_cast<qzWord>(&pair));
         qzManage(frame);
-        frame->window->Close();
+        frame->window->Close(c.forced);
         qzWaitFor([&] { return !alive(id, frame); }, c.stays ? 200 : 5000);
         EXPECT_EQ(c.calls, log.calls.size()) << c.what;
         for (const auto& call : log.calls) {

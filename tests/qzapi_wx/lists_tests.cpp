@@ -34,6 +34,20 @@ TEST_F(OptionMenus, ShowsTheCurrentItemAndCountsUpToTheEndingEntry) {
     }
 }
 
+TEST_F(OptionMenus, KeepTheirBestHeightInTheMiddleOfATallCellWhateverTheFlags) {
+    for (const std::int32_t flags : {std::int32_t{0}, std::int32_t{QZ_HORIZONTAL}}) {
+        SCOPED_TRACE(flags);
+        entries_ = {{"localhost", 11, nullptr}, {}};
+        qzMenuSpec spec{"", 0, 0, 20, 0, 1, entries_.data()};
+        qzPosition pos = at(10, 10, 250, 90, flags);
+        qzHandle menu = qzCreateOptionMenu(form_, "option_menu", &pos, nullptr, nullptr, &spec);
+        const int best = menu->window->GetEffectiveMinSize().y;
+        ASSERT_LT(best + 2, 90);
+        EXPECT_EQ(best, menu->window->GetSize().y);
+        EXPECT_EQ(10 + (90 - best) / 2, menu->window->GetPosition().y);
+    }
+}
+
 TEST_F(OptionMenus, TitleGoesLeftOfTheChoice) {
     auto* box = static_cast<qzwxChoiceContainer*>(makeMenu(2, "Server"));
     ASSERT_EQ(2u, box->GetChildren().size());
