@@ -2,15 +2,16 @@
 // client's own encoder: the length as four little-endian bytes, then the payload.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 inline std::vector<unsigned char> hand_framed(const std::vector<unsigned char>& payload) {
     const size_t n = payload.size();
-    std::vector<unsigned char> b = {
-        static_cast<unsigned char>(n & 0xff), static_cast<unsigned char>(n >> 8 & 0xff),
-        static_cast<unsigned char>(n >> 16 & 0xff), static_cast<unsigned char>(n >> 24 & 0xff)};
-    b.insert(b.end(), payload.begin(), payload.end());
+    std::vector<unsigned char> b(4 + n);
+    for (size_t i = 0; i < 4; ++i)
+        b[i] = static_cast<unsigned char>(n >> (8 * i) & 0xff);
+    std::copy(payload.begin(), payload.end(), b.begin() + 4);
     return b;
 }
 
