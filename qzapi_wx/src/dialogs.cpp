@@ -8,6 +8,9 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool closing() {
@@ -35,6 +38,39 @@ wxWindow* topLevelOf(qzHandle widget) {
 // A chosen path as the caller's copy; an empty answer is a cancel.
 char* copyAnswer(const wxString& path) {
     return path.empty() ? nullptr : qzCopyString(path.utf8_string());
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string join(const std::vector<std::string>& parts, char separator) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i > 0 ? std::string(1, separator) : std::string()) + parts[i];
+    return text;
+}
+
+// One pattern list ("a;b"), each "P*.*" with a plain P followed by "P*" unless it is there.
+std::string windowsPatterns(const std::string& list) {
+    std::vector<std::string> patterns = split(list, ';');
+    const std::vector<std::string> given = patterns;
+    const std::string any = "*.*";
+    for (const std::string& p : given) {
+        if (p.size() < any.size() || p.compare(p.size() - any.size(), any.size(), any) != 0)
+            continue;
+        const std::string prefix = p.substr(0, p.size() - any.size());
+        const std::string undotted = prefix + "*";
+        if (prefix.find_first_of(".*?[") == std::string::npos &&
+            std::find(patterns.begin(), patterns.end(), undotted) == patterns.end())
+            patterns.push_back(undotted);
+    }
+    return join(patterns, ';');
 }
 
 int showBox(const char* title, const char* const* lines, int count, long style) {
@@ -66,6 +102,14 @@ int qzQuestion(const char* title, const char* const* lines, int count) {
     return showBox(title, lines, count, wxYES_NO | wxICON_QUESTION) == wxYES ? 1 : 0;
 }
 
+std::string qzWindowsWildcard(const std::string& wildcard) {
+    // Descriptions and pattern lists alternate; a wildcard without "|" is one pattern list.
+    std::vector<std::string> parts = split(wildcard, '|');
+    for (size_t i = parts.size() == 1 ? 0 : 1; i < parts.size(); i += 2)
+        parts[i] = windowsPatterns(parts[i]);
+    return join(parts, '|');
+}
+
 long qzFileSelectStyle(int flags) {
     // wx numbers these styles differently. Its choosers have no read-only check box, so the
     // hidden box needs no style of its own.
@@ -86,8 +130,8 @@ char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
                    int flags) {
     if (closing())
         return nullptr;
-    const wxString wildcard =
-        filter != nullptr ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr);
+    const wxString wildcard = filter != nullptr ? wxString::FromUTF8(qzWindowsWildcard(filter))
+                                                : wxString(wxFileSelectorDefaultWildcardStr);
     return copyAnswer(wxFileSelector(
         fromUtf8(message), fromUtf8(startDir), fromUtf8(defaultName), fromUtf8(defaultExtension),
         wildcard, static_cast<int>(qzFileSelectStyle(flags)), topLevelOf(widget)));
