@@ -4,12 +4,10 @@
 #include "qzapi_wx/src/options.h"
 #include "qzapi_wx/src/widget.h"
 
+#include <wx/arrstr.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -40,37 +38,20 @@ char* copyAnswer(const wxString& path) {
     return path.empty() ? nullptr : qzCopyString(path.utf8_string());
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
-std::string join(const std::vector<std::string>& parts, char separator) {
-    std::string text;
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i > 0 ? std::string(1, separator) : std::string()) + parts[i];
-    return text;
-}
-
 // One pattern list ("a;b"), each "P*.*" with a plain P followed by "P*" unless it is there.
-std::string windowsPatterns(const std::string& list) {
-    std::vector<std::string> patterns = split(list, ';');
-    const std::vector<std::string> given = patterns;
-    const std::string any = "*.*";
-    for (const std::string& p : given) {
-        if (p.size() < any.size() || p.compare(p.size() - any.size(), any.size(), any) != 0)
+wxString windowsPatterns(const wxString& list) {
+    wxArrayString patterns = wxSplit(list, ';', '\0');
+    const wxArrayString given = patterns;
+    for (const wxString& p : given) {
+        wxString prefix;
+        if (!p.EndsWith("*.*", &prefix))
             continue;
-        const std::string prefix = p.substr(0, p.size() - any.size());
-        const std::string undotted = prefix + "*";
-        if (prefix.find_first_of(".*?[") == std::string::npos &&
-            std::find(patterns.begin(), patterns.end(), undotted) == patterns.end())
-            patterns.push_back(undotted);
+        const wxString undotted = prefix + "*";
+        if (prefix.find_first_of(".*?[") == wxString::npos &&
+            patterns.Index(undotted) == wxNOT_FOUND)
+            patterns.Add(undotted);
     }
-    return join(patterns, ';');
+    return wxJoin(patterns, ';', '\0');
 }
 
 int showBox(const char* title, const char* const* lines, int count, long style) {
@@ -104,10 +85,10 @@ int qzQuestion(const char* title, const char* const* lines, int count) {
 
 std::string qzWindowsWildcard(const std::string& wildcard) {
     // Descriptions and pattern lists alternate; a wildcard without "|" is one pattern list.
-    std::vector<std::string> parts = split(wildcard, '|');
+    wxArrayString parts = wxSplit(wxString::FromUTF8(wildcard), '|', '\0');
     for (size_t i = parts.size() == 1 ? 0 : 1; i < parts.size(); i += 2)
         parts[i] = windowsPatterns(parts[i]);
-    return join(parts, '|');
+    return wxJoin(parts, '|', '\0').utf8_string();
 }
 
 long qzFileSelectStyle(int flags) {
