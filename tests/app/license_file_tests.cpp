@@ -293,9 +293,9 @@ class LicenseReader {
     // Stops the reader; its exit status (0: every read found a whole license).
     int Finish() {
         close(stop_);
-        close(reads_);
         int status = 0;
         waitpid(pid_, &status, 0);
+        close(reads_); // only now: the reader may still be writing its last byte
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
