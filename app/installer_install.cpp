@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kServerExe[] = "RAVODU.EXE";
-const char kLicenseFile[] = "server_data";
 constexpr size_t kErrorRoom = 128;
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
@@ -44,7 +43,7 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
 
 void CopyLicense(const std::string& registeredPath, const std::string& dir,
                  const PageDialogs& dialogs) {
-    const std::string source = InstallationDirectory(registeredPath) + kLicenseFile;
+    const std::string source = InstallationDirectory(registeredPath) + kLicenseFileName;
     std::error_code ec;
     if (!fs::exists(source, ec)) {
         ShowInstallerMessage(
@@ -57,7 +56,7 @@ void CopyLicense(const std::string& registeredPath, const std::string& dir,
                                        {"Cannot open existing license file for reading", source}});
         return;
     }
-    const std::string target = JoinInDirectory(dir, kLicenseFile);
+    const std::string target = JoinInDirectory(dir, kLicenseFileName);
     MakeWritableForOwner(target);
     if (!WriteWhole(target, bytes))
         ShowInstallerMessage(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",

@@ -19,6 +19,6 @@ InstallerSections DecideInstallerSections(const std::string& serviceName) {
     s.restart_toggle = ServiceQueryState(serviceName) == kRunning;
     s.reregister_toggle = true;
     s.copy_license_toggle =
-        std::ifstream(InstallationDirectory(*path) + "server_data", std::ios::binary).is_open();
+        std::ifstream(InstallationDirectory(*path) + kLicenseFileName, std::ios::binary).is_open();
     return s;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 inline constexpr char kLicenseServiceName[] = "VORA License Manager";
+// The installation's license file, in its directory.
+inline constexpr char kLicenseFileName[] = "server_data";
 
 struct InstallerState {
     const ArchiveMember* table = nullptr; // owned by the start-up

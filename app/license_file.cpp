@@ -116,8 +116,30 @@ std::optional<std::string> agree_backup(const std::string& dir, const PageDialog
     return backup;
 }
 
-// The new license is complete on disk before the old one is moved aside, so an interrupted or
-// failed write leaves the old license, or its backup, whole.
+// Keeps the license under the backup name as well: a second link to the same file, or, where
+// the file system has no links, a copy on disk. The license itself stays in place.
+bool keep_backup(const std::string& license, const std::string& backup) {
+    std::error_code ec;
+    fs::create_hard_link(license, backup, ec);
+    if (!ec)
+        return true;
+    const std::errc cause = static_cast<std::errc>(ec.value());
+    if (cause != std::errc::operation_not_permitted && cause != std::errc::not_supported &&
+        cause != std::errc::cross_device_link && cause != std::errc::too_many_links &&
+        cause != std::errc::function_not_supported) {
+        platform_set_errno(ec.value());
+        return false;
+    }
+    std::optional<std::string> bytes = ReadFileText(license);
+    if (!bytes || !platform_write_synced(backup, *bytes))
+        return false;
+    keep_mode(license, backup);
+    return true;
+}
+
+// The new license is complete on disk before it is renamed over the old one, and the old one
+// is kept under its backup name before that: there is a whole license under the license's
+// name at every moment, also while the box below is up or after the program is killed.
 void write_license(const std::string& dir, const Lines& lines, const PageDialogs& d) {
     std::optional<std::string> backup = agree_backup(dir, d);
     if (!backup)
@@ -131,24 +153,26 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
     }
     if (!backup->empty()) {
         keep_mode(license, fresh);
-        if (!rename_path(license, *backup)) {
+        if (!keep_backup(license, *backup)) {
             remove_quietly(fresh);
             tell(d, "IMPORT LICENSE", {"Cannot rename existing file:", license, "to", *backup});
             return;
         }
-        tell(d, "IMPORT LICENSE",
-             {"Writing New License data to:", license, "Previous file saved to", *backup});
     }
     if (!rename_path(fresh, license)) {
         int err = platform_last_error().code;
+        // The old license never left its place; its second name goes again.
         if (!backup->empty())
-            rename_path(*backup, license);
+            remove_quietly(*backup);
         remove_quietly(fresh);
         platform_set_errno(err);
         cannot_write(d, license);
         return;
     }
     platform_sync_dir(dir.empty() ? "/" : dir);
+    if (!backup->empty())
+        tell(d, "IMPORT LICENSE",
+             {"Writing New License data to:", license, "Previous file saved to", *backup});
 }
 
 std::optional<Lines> view_existing(const std::string& dir, const PageDialogs& d) {

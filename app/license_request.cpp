@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +25,6 @@ const char kInfoName[] = "VORA_SERVER_INFO";
 const char kServerName[] = "RAVODU.EXE";
 const char kDefaultVendorEmail[] = "licenses@vora.example";
 constexpr auto kWait = std::chrono::seconds(5);
-constexpr auto kPoll = std::chrono::milliseconds(100);
 constexpr size_t kSaveErrorRoom = 128;
 constexpr size_t kErrorRoom = 1024;
 constexpr int kHeadLines = 4;
@@ -53,30 +51,38 @@ std::optional<Lines> missing_contact(const ContactFields& c) {
     return std::nullopt;
 }
 
-std::optional<Lines> launch_server(const std::string& server, const std::string& work_dir) {
+std::optional<Lines> launch_server(const std::string& server, const std::string& work_dir,
+                                   int* child) {
     if (!exists(server))
         return Lines{"ERROR - MISSING RAVODU.EXE",
                      "RAVODU.EXE cannot be found with this executable.", server};
-    intptr_t result = platform_launch(server, "info", work_dir, LaunchShow::Hidden);
+    intptr_t result = platform_launch_child(server, "info", work_dir, LaunchShow::Hidden, child);
     if (result <= 32)
         return Lines{"FAILED TO GENERATE INFO FILE", "RAVODU.EXE failed to execute", server,
                      LaunchErrorText(result)};
     return std::nullopt;
 }
 
-// Checks more often than once a second, so a quick server is not kept waiting; the limit stays.
-bool wait_for(const std::string& path, const PageDialogs& d) {
+// The file is complete once the server that writes it has ended: one that writes in place
+// must not be read half-way. The server gets the five seconds; one that takes longer is ended.
+std::optional<Lines> wait_for_server(int child, const std::string& info, const PageDialogs& d) {
     if (d.busy)
         d.busy(true);
-    auto deadline = std::chrono::steady_clock::now() + kWait;
-    bool found = exists(path);
-    while (!found && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kPoll);
-        found = exists(path);
-    }
+    bool ended = platform_wait_child(child, kWait);
+    if (!ended)
+        platform_end_child(child);
     if (d.busy)
         d.busy(false);
-    return found;
+    if (!exists(info))
+        return Lines{"FAILED TO GENERATE INFO FILE", info,
+                     "RAVODU.EXE executed, but failed to generate INFO file",
+                     "Please check for write permission to directory."};
+    if (!ended) {
+        remove_quietly(info); // an unfinished request must not be mailed
+        return Lines{"FAILED TO GENERATE INFO FILE", info,
+                     "RAVODU.EXE did not finish writing the INFO file within 5 seconds."};
+    }
+    return std::nullopt;
 }
 
 // The produced file from its fifth line on, byte for byte.
@@ -184,12 +190,11 @@ Lines GenerateServerInfoRequest(const ContactFields& contact, const RequestPlace
     // Files of an earlier generation would be taken for the new one.
     remove_quietly(info);
     remove_quietly(orig);
-    if (auto error = launch_server(program_dir + kServerName, work_dir))
+    int server = -1;
+    if (auto error = launch_server(program_dir + kServerName, work_dir, &server))
         return *error;
-    if (!wait_for(info, dialogs))
-        return {"FAILED TO GENERATE INFO FILE", info,
-                "RAVODU.EXE executed, but failed to generate INFO file",
-                "Please check for write permission to directory."};
+    if (auto error = wait_for_server(server, info, dialogs))
+        return *error;
     std::string produced;
     if (auto error = take_produced(info, orig, &produced))
         return *error;

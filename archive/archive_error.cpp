@@ -7,7 +7,7 @@ namespace {
 
 std::atomic<int> last_code{0};
 
-constexpr std::array<const char*, 26> texts = {
+constexpr std::array<const char*, 28> texts = {
     "okay",
     "no entries found in the archive table",
     "could not open the archive file to read the table",
@@ -34,6 +34,8 @@ constexpr std::array<const char*, 26> texts = {
     "read failed on archive while extracting",
     "write failed to target while extracting",
     "member path is absolute, contains '..' or leads through a symbolic link",
+    "archive too large - member offset or size past 4 GiB",
+    "archive would replace one of its own sources",
 };
 
 } // namespace

@@ -30,6 +30,10 @@ enum ArchiveErrorCode {
     ARCHIVE_WRITE_FAILED = 24,
     // A member that would land outside the extraction directory.
     ARCHIVE_UNSAFE_PATH = 25,
+    // Packing refusals: data the reader could not address, an archive that would replace a
+    // file it is made from.
+    PACK_TOO_LARGE = 26,
+    PACK_OUTPUT_IS_SOURCE = 27,
 };
 
 // The text of a code; "unknown error" for codes without one. The texts are constants.

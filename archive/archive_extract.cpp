@@ -196,11 +196,14 @@ int archive_extract_member(FILE* archive, const ArchiveMember* member) {
     return result;
 }
 
-void archive_apply_modes(const ArchiveMember* list) {
+void archive_apply_modes(const ArchiveMember* list,
+                         const std::function<bool(const ArchiveMember&)>& skip) {
     std::vector<const ArchiveMember*> members;
     for (; list; list = list->next)
         members.push_back(list);
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        if (skip && skip(**it))
+            continue;
         ArchivePath p;
         if (archive_open_path((*it)->name, p) != ARCHIVE_PATH_OK)
             continue;

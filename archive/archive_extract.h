@@ -4,6 +4,7 @@
 #include "archive/archive_member.h"
 
 #include <cstdio>
+#include <functional>
 
 enum ArchiveExtractResult {
     ARCHIVE_EXTRACT_OK = 0,
@@ -22,6 +23,8 @@ enum ArchiveExtractResult {
 // replaced, never followed. Returns one of ArchiveExtractResult, with archive_last_error() set.
 int archive_extract_member(FILE* archive, const ArchiveMember* member);
 
-// Sets every member's permission bits (mode & 0777), the last member first; failures are
-// ignored, and unsafe names and symbolic links are skipped.
-void archive_apply_modes(const ArchiveMember* list);
+// Sets every member's permission bits (mode & 0777), the last member first, except for the
+// members skip gives true for; failures are ignored, and unsafe names and symbolic links are
+// skipped.
+void archive_apply_modes(const ArchiveMember* list,
+                         const std::function<bool(const ArchiveMember&)>& skip = {});

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,9 +65,28 @@ void append_record(std::string& table, const PackEntry& e, uint32_t size) {
 
 enum class Outcome { written, skipped, failed };
 
-// Writes one member's data and its record; skipped and failed members add no record.
-Outcome pack_member(int out, const PackEntry& e, std::string& table, PackProblem& note) {
+// What a source would give: its size, or 0 when it would be left out.
+uint64_t source_size(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+// The reader addresses member data with 32-bit offsets and sizes.
+bool addressable(uint64_t offset, uint64_t size) {
+    return offset <= UINT32_MAX && size <= UINT32_MAX;
+}
+
+// Writes one member's data at offset and its record; skipped and failed members add no
+// record. offset moves past what was written.
+Outcome pack_member(int out, const PackEntry& e, uint64_t& offset, std::string& table,
+                    PackProblem& note) {
     if (!archive_type_has_size(e.type)) {
+        if (!addressable(offset, 0)) {
+            note = {PACK_TOO_LARGE, e.name};
+            return Outcome::failed;
+        }
         append_record(table, e, 0);
         return Outcome::written;
     }
@@ -84,13 +104,20 @@ Outcome pack_member(int out, const PackEntry& e, std::string& table, PackProblem
         note = {PACK_EMPTY_FILE, e.source};
         return Outcome::skipped;
     }
-    bool ok = static_cast<uint64_t>(st.st_size) <= UINT32_MAX && copy_exactly(in, out, st.st_size);
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (!addressable(offset, size)) {
+        close(in);
+        note = {PACK_TOO_LARGE, e.source};
+        return Outcome::failed;
+    }
+    bool ok = copy_exactly(in, out, size);
     close(in);
     if (!ok) {
         note = {PACK_WRITE_FAILED, e.source};
         return Outcome::failed;
     }
-    append_record(table, e, static_cast<uint32_t>(st.st_size));
+    append_record(table, e, static_cast<uint32_t>(size));
+    offset += size;
     return Outcome::written;
 }
 
@@ -106,10 +133,11 @@ bool write_trailer(int out, const std::string& table) {
 int pack_into(int out, const std::vector<PackEntry>& entries, std::vector<PackProblem>& skipped,
               PackProblem& problem) {
     std::string table;
+    uint64_t offset = 0;
     bool any = false;
     for (const auto& e : entries) {
         PackProblem note;
-        Outcome outcome = pack_member(out, e, table, note);
+        Outcome outcome = pack_member(out, e, offset, table, note);
         if (outcome == Outcome::failed) {
             problem = note;
             return problem.code;
@@ -129,7 +157,54 @@ int pack_into(int out, const std::vector<PackEntry>& entries, std::vector<PackPr
     return 0;
 }
 
+// Refuses, before anything is written, an archive that would replace one of its sources or
+// whose data the reader could not address. The sizes are checked again while packing.
+bool check_plan(const std::vector<PackEntry>& entries, const char* out_path, PackProblem& problem) {
+    uint64_t offset = 0;
+    for (const auto& e : entries) {
+        if (!archive_type_has_size(e.type)) {
+            if (!addressable(offset, 0)) {
+                problem = {PACK_TOO_LARGE, e.name};
+                return false;
+            }
+            continue;
+        }
+        if (pack_same_file(e.source, out_path)) {
+            problem = {PACK_OUTPUT_IS_SOURCE, e.source};
+            return false;
+        }
+        uint64_t size = source_size(e.source);
+        if (size == 0)
+            continue; // left out, with a warning while packing
+        if (!addressable(offset, size)) {
+            problem = {PACK_TOO_LARGE, e.source};
+            return false;
+        }
+        offset += size;
+    }
+    return true;
+}
+
+// A new file beside out_path, with the mode a linker gives its output (0777 before the
+// umask): the first member is a program. Its descriptor, or -1.
+int create_beside(const std::string& out_path, std::string& temp) {
+    temp = out_path + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0777 & ~mask);
+    return fd;
+}
+
 } // namespace
+
+bool pack_same_file(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
                std::vector<PackProblem>& skipped, PackProblem& problem) {
@@ -137,8 +212,11 @@ int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
         problem = {PACK_NULL_LIST, {}};
         return PACK_NULL_LIST;
     }
-    // 0777 before the umask, as a linker makes its output: the first member is a program.
-    int out = open(out_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
+    if (!check_plan(entries, out_path, problem))
+        return problem.code;
+    // Written beside the output and renamed over it: a failure leaves what was there.
+    std::string temp;
+    int out = create_beside(out_path, temp);
     if (out < 0) {
         platform_set_errno();
         problem = {PACK_OPEN_OUTPUT_FAILED, out_path};
@@ -150,7 +228,12 @@ int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
         problem = {PACK_WRITE_FAILED, out_path};
         code = PACK_WRITE_FAILED;
     }
+    if (code == 0 && rename(temp.c_str(), out_path) != 0) {
+        platform_set_errno();
+        problem = {PACK_OPEN_OUTPUT_FAILED, out_path};
+        code = PACK_OPEN_OUTPUT_FAILED;
+    }
     if (code != 0)
-        unlink(out_path);
+        unlink(temp.c_str());
     return code;
 }

@@ -1,5 +1,5 @@
 // vora-pack SPEC ARCHIVE: packs the members listed in SPEC into ARCHIVE.
-// Exit status: 0 packed, 1 packed with members left out, 2 nothing packed.
+// Exit status: 0 packed, 1 packed with members left out, 2 nothing packed, 3 too large.
 #include "archive/archive_error.h"
 #include "build_info.h"
 #include "pack_spec.h"
@@ -24,8 +24,15 @@ const char usage[] =
     "  data NAME MODE SOURCE   a data member, which the installer does not offer\n"
     "  dir  NAME MODE          a directory created on extraction\n"
     "\n"
-    "MODE is octal (0755). Exit status: 0 packed, 1 packed with members left out,\n"
-    "2 nothing packed.\n";
+    "MODE is octal (0755). ARCHIVE is written beside itself and renamed into place; an\n"
+    "ARCHIVE that is SPEC or one of the sources is refused.\n"
+    "\n"
+    "Exit status: 0 packed, 1 packed with members left out, 2 nothing packed (ARCHIVE is\n"
+    "left as it was), 3 too large: a member offset or size past 4 GiB, which the installer\n"
+    "cannot read (nothing packed).\n";
+
+constexpr int kExitNothingPacked = 2;
+constexpr int kExitTooLarge = 3;
 
 void report(const char* kind, const PackProblem& p, bool with_system_text) {
     if (p.code > 0)
@@ -54,19 +61,23 @@ int main(int argc, char** argv) {
         if (argc < 2)
             report("", {PACK_NULL_SPEC, {}}, false);
         fprintf(stderr, "usage: vora-pack SPEC ARCHIVE\n");
-        return 2;
+        return kExitNothingPacked;
+    }
+    if (pack_same_file(argv[1], argv[2])) {
+        report("", {PACK_OUTPUT_IS_SOURCE, argv[1]}, false);
+        return kExitNothingPacked;
     }
     std::vector<PackEntry> entries;
     PackProblem problem;
     if (pack_read_spec(argv[1], entries, problem) != 0) {
         report("", problem, problem.code == PACK_OPEN_SPEC_FAILED);
-        return 2;
+        return kExitNothingPacked;
     }
     std::vector<PackProblem> skipped;
     if (pack_write(entries, argv[2], skipped, problem) != 0) {
         report("", problem,
                problem.code == PACK_WRITE_FAILED || problem.code == PACK_OPEN_OUTPUT_FAILED);
-        return 2;
+        return problem.code == PACK_TOO_LARGE ? kExitTooLarge : kExitNothingPacked;
     }
     for (const auto& note : skipped)
         report("warning: ", note, false);

@@ -3,11 +3,13 @@
 #include "platform/last_error.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -65,36 +67,74 @@ intptr_t result_of_errno(int err) {
     fail_child(report_fd);
 }
 
-// Starts argv detached and reports the exec's errno, 0 when it ran.
-int spawn_detached(const Argv& argv, const std::string& dir, LaunchShow show) {
-    int report[2];
+// The exec's errno as the started process reports it through the pipe, 0 when it ran.
+int exec_report(int report_fd) {
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report_fd, &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    close(report_fd);
+    return n == sizeof err ? err : 0;
+}
+
+void reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Forks with a pipe on which the new process reports a failed exec: there pid is 0 and only
+// the pipe's writing end is open, here only its reading end. The errno of a failure, else 0.
+int fork_reporting(int report[2], pid_t& pid) {
     if (pipe2(report, O_CLOEXEC) != 0)
         return errno;
-    pid_t child = fork();
-    if (child < 0) {
+    pid = fork();
+    if (pid < 0) {
         int err = errno;
         close(report[0]);
         close(report[1]);
         return err;
     }
+    close(report[pid == 0 ? 0 : 1]);
+    return 0;
+}
+
+// Starts argv as our child, in a process group of its own, and reports the exec's errno, 0
+// when it ran.
+int spawn_child(const Argv& argv, const std::string& dir, LaunchShow show, pid_t* child) {
+    int report[2];
+    pid_t pid;
+    if (int err = fork_reporting(report, pid))
+        return err;
+    if (pid == 0) {
+        setpgid(0, 0);
+        exec_child(argv, dir, show, report[1]);
+    }
+    int err = exec_report(report[0]);
+    if (err != 0)
+        reap(pid);
+    else
+        *child = pid;
+    return err;
+}
+
+// Starts argv detached and reports the exec's errno, 0 when it ran.
+int spawn_detached(const Argv& argv, const std::string& dir, LaunchShow show) {
+    int report[2];
+    pid_t child;
+    if (int err = fork_reporting(report, child))
+        return err;
     if (child == 0) {
-        close(report[0]);
         setsid();
         pid_t grandchild = fork();
         if (grandchild == 0)
             exec_child(argv, dir, show, report[1]);
         _exit(grandchild < 0 ? 1 : 0);
     }
-    close(report[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    int err = 0;
-    ssize_t n;
-    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    if (n == sizeof err)
+    if (int err = exec_report(report[0]))
         return err;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EAGAIN;
 }
@@ -186,4 +226,37 @@ intptr_t platform_launch(const std::string& file, const std::string& params, con
         return result_of_errno(err);
     }
     return kLaunchOk;
+}
+
+intptr_t platform_launch_child(const std::string& file, const std::string& params,
+                               const std::string& dir, LaunchShow show, int* child) {
+    if (intptr_t missing = check_exists(file))
+        return missing;
+    pid_t pid = -1;
+    if (int err = spawn_child(command_for(file, params), dir, show, &pid)) {
+        platform_set_errno(err);
+        return result_of_errno(err);
+    }
+    *child = pid;
+    return kLaunchOk;
+}
+
+bool platform_wait_child(int child, std::chrono::milliseconds timeout) {
+    constexpr auto poll_interval = std::chrono::milliseconds(50);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t got = waitpid(child, &status, WNOHANG);
+        if (got == child || (got < 0 && errno != EINTR))
+            return true; // ended, or no longer ours to wait for
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
+void platform_end_child(int child) {
+    // Its whole group: a script's own children must not write on after it.
+    kill(-child, SIGKILL);
+    reap(child);
 }

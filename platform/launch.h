@@ -1,6 +1,7 @@
 // Opening documents and folders and running programs, in place of ShellExecute.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -24,3 +25,15 @@ enum LaunchResult : intptr_t {
 // Does not wait for the launched program.
 intptr_t platform_launch(const std::string& file, const std::string& params, const std::string& dir,
                          LaunchShow show);
+
+// Runs an executable file as our own child, in a process group of its own, for a caller that
+// waits for it to end; params and dir as for platform_launch. The result as platform_launch
+// gives it; on success *child is the process to wait for or end.
+intptr_t platform_launch_child(const std::string& file, const std::string& params,
+                               const std::string& dir, LaunchShow show, int* child);
+
+// Waits up to timeout for the child to end and reaps it. True when it has ended.
+bool platform_wait_child(int child, std::chrono::milliseconds timeout);
+
+// Ends the child and its process group at once, and reaps it.
+void platform_end_child(int child);

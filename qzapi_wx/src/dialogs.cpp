@@ -4,6 +4,7 @@
 #include "qzapi_wx/src/options.h"
 #include "qzapi_wx/src/widget.h"
 
+#include <wx/arrstr.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -37,6 +38,22 @@ char* copyAnswer(const wxString& path) {
     return path.empty() ? nullptr : qzCopyString(path.utf8_string());
 }
 
+// One pattern list ("a;b"), each "P*.*" with a plain P followed by "P*" unless it is there.
+wxString windowsPatterns(const wxString& list) {
+    wxArrayString patterns = wxSplit(list, ';', '\0');
+    const wxArrayString given = patterns;
+    for (const wxString& p : given) {
+        wxString prefix;
+        if (!p.EndsWith("*.*", &prefix))
+            continue;
+        const wxString undotted = prefix + "*";
+        if (prefix.find_first_of(".*?[") == wxString::npos &&
+            patterns.Index(undotted) == wxNOT_FOUND)
+            patterns.Add(undotted);
+    }
+    return wxJoin(patterns, ';', '\0');
+}
+
 int showBox(const char* title, const char* const* lines, int count, long style) {
     return wxMessageBox(wxString::FromUTF8(qzJoinLines(lines, count)), fromUtf8(title), style,
                         topWindow());
@@ -66,6 +83,14 @@ int qzQuestion(const char* title, const char* const* lines, int count) {
     return showBox(title, lines, count, wxYES_NO | wxICON_QUESTION) == wxYES ? 1 : 0;
 }
 
+std::string qzWindowsWildcard(const std::string& wildcard) {
+    // Descriptions and pattern lists alternate; a wildcard without "|" is one pattern list.
+    wxArrayString parts = wxSplit(wxString::FromUTF8(wildcard), '|', '\0');
+    for (size_t i = parts.size() == 1 ? 0 : 1; i < parts.size(); i += 2)
+        parts[i] = windowsPatterns(parts[i]);
+    return wxJoin(parts, '|', '\0').utf8_string();
+}
+
 long qzFileSelectStyle(int flags) {
     // wx numbers these styles differently. Its choosers have no read-only check box, so the
     // hidden box needs no style of its own.
@@ -86,8 +111,8 @@ char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
                    int flags) {
     if (closing())
         return nullptr;
-    const wxString wildcard =
-        filter != nullptr ? wxString::FromUTF8(filter) : wxString(wxFileSelectorDefaultWildcardStr);
+    const wxString wildcard = filter != nullptr ? wxString::FromUTF8(qzWindowsWildcard(filter))
+                                                : wxString(wxFileSelectorDefaultWildcardStr);
     return copyAnswer(wxFileSelector(
         fromUtf8(message), fromUtf8(startDir), fromUtf8(defaultName), fromUtf8(defaultExtension),
         wildcard, static_cast<int>(qzFileSelectStyle(flags)), topLevelOf(widget)));

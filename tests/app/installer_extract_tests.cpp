@@ -211,3 +211,76 @@ TEST_F(Extraction, RelativeDirectoryGivesItsAbsolutePath) {
     EXPECT_EQ(fs::current_path(), target);
     EXPECT_TRUE(recorded.messages.empty());
 }
+
+TEST_F(Extraction, AnExistingLicenseIsNeverReplaced) {
+    const fs::path program = Source("program", "new program\n");
+    const fs::path carried = Source("carried", "LICENSE FROM THE PAYLOAD\n");
+    const std::string kept_line = "The existing license file was kept, not replaced:";
+    struct Case {
+        const char* what;
+        std::vector<PackMember> license; // the payload's members after the program
+        bool licensed;                   // the target holds a license
+        std::vector<PageMessage> messages;
+    };
+    auto kept = [&](const fs::path& dir) {
+        PageMessage m = Success();
+        m.lines.insert(m.lines.end(), {kept_line, (dir / "server_data").string()});
+        return std::vector<PageMessage>{m};
+    };
+    int n = 0;
+    auto next_target = [&] { return root / ("target" + std::to_string(++n)); };
+    std::vector<std::pair<Case, fs::path>> cases;
+    for (const char* name : {"server_data", "./server_data", "server_data/"}) {
+        fs::path dir = next_target();
+        cases.push_back({{name, {{"file", name, "0755", carried}}, true, kept(dir)}, dir});
+    }
+    {
+        fs::path dir = next_target();
+        PageMessage errors{"RAVODU ARCHIVE EXTRACTION WITH ERRORS!",
+                           {"There were 1 error(s) during extraction.", kept_line,
+                            (dir / "server_data").string()}};
+        cases.push_back(
+            {{"a directory of that name",
+              {{"dir", "server_data", "0755", {}}, {"file", "server_data/inner", "0644", carried}},
+              true,
+              {{"RAVODU ARCHIVE EXTRACTION ERROR!",
+                {"**** Warning couldn't extract desired file server_data/inner",
+                 "failed to open target file while extracting"}},
+               errors}},
+             dir});
+    }
+    {
+        fs::path dir = next_target();
+        cases.push_back(
+            {{"no license yet", {{"file", "server_data", "0644", carried}}, false, {Success()}},
+             dir});
+    }
+    for (const auto& [c, dir] : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(dir);
+        if (c.licensed) {
+            WriteFile(dir / "server_data", "THE CUSTOMER'S LICENSE\n");
+            fs::permissions(dir / "server_data", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        std::vector<PackMember> members = {{"file", "RAVODU.EXE", "0755", program}};
+        members.insert(members.end(), c.license.begin(), c.license.end());
+        const fs::path archive = dir.string() + ".setup";
+        ASSERT_TRUE(PackArchive(members, archive));
+        OpenInstaller payload;
+        ASSERT_TRUE(payload.Open(archive));
+        recorded.messages.clear();
+
+        ExtractToDirectory(payload.state, recorded.dialogs(), dir.string());
+
+        EXPECT_EQ(recorded.messages, c.messages);
+        EXPECT_EQ(ReadFile(dir / "RAVODU.EXE"), "new program\n");
+        if (c.licensed) {
+            EXPECT_EQ(ReadFile(dir / "server_data"), "THE CUSTOMER'S LICENSE\n");
+            EXPECT_EQ(FileMode(dir / "server_data"), 0600u) << "its mode is kept too";
+        } else {
+            EXPECT_EQ(ReadFile(dir / "server_data"), "LICENSE FROM THE PAYLOAD\n");
+            EXPECT_EQ(FileMode(dir / "server_data"), 0644u);
+        }
+        EXPECT_EQ(WaitForOpened(), dir.string() + " .");
+    }
+}

@@ -49,15 +49,23 @@ struct ServiceInstaller : InstallerDir {
         fs::path archive = VORA_INSTALLER_PATH;
 #else
         fs::path archive = root / "setup";
-        WriteFile(root / "server_data", server_data);
-        ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", built_server},
-                                 {"file", "server_data", "0644", root / "server_data"},
-                                 {"file", "README.md", "0644", VORA_README_PATH}},
-                                archive));
+        WriteFile(root / "server_data.sample", "HOST: localhost\nPORT: 31010\n");
+        ASSERT_TRUE(
+            PackArchive({{"file", "RAVODU.EXE", "0755", built_server},
+                         {"file", "server_data.sample", "0644", root / "server_data.sample"}},
+                        archive));
 #endif
         ASSERT_TRUE(installer.Open(archive));
         std::string key = installer.state.table->name;
         ASSERT_TRUE(key == "vora-license-info" || key == "RAVODU.EXE") << key;
+    }
+    // A payload anyone could pack with vora-pack: the server and a license of its own.
+    void OpenCarryingLicense() {
+        WriteFile(root / "carried", "LICENSE FROM THE PAYLOAD\n");
+        ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", built_server},
+                                 {"file", "server_data", "0755", root / "carried"}},
+                                root / "carrying"));
+        ASSERT_TRUE(installer.Open(root / "carrying"));
     }
     void Unmark(const std::string& key) {
         auto& items = installer.state.display;
@@ -74,8 +82,8 @@ struct ServiceInstaller : InstallerDir {
     void MakeInstallation(bool start) {
         WriteFile(install / "RAVODU.EXE", ReadFile(built_server) + "older build");
         fs::permissions(install / "RAVODU.EXE", fs::perms::owner_all);
-        WriteFile(install / "README.md", "old readme\n");
         WriteFile(install / "server_data", server_data);
+        fs::permissions(install / "server_data", fs::perms::owner_read | fs::perms::owner_write);
         ASSERT_EQ(ServiceInstallPath(name, (install / "RAVODU.EXE").string()), 1)
             << platform_last_error_text();
         if (start) {
@@ -86,6 +94,13 @@ struct ServiceInstaller : InstallerDir {
 
 const PageMessage kSuccess = {"RAVODU ARCHIVE EXTRACTION SUCCESSFUL",
                               {"There were no errors reported during extraction"}};
+
+PageMessage SuccessKeeping(const fs::path& dir) {
+    PageMessage m = kSuccess;
+    m.lines.push_back("The existing license file was kept, not replaced:");
+    m.lines.push_back((dir / "server_data").string());
+    return m;
+}
 
 } // namespace
 
@@ -140,17 +155,18 @@ TEST_F(ServiceInstaller, UpgradeWithRestartReplacesTheRunningInstallation) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     const std::string pid_before = UnitProperty(service_unit_name(name), "MainPID");
-    Unmark("server_data"); // the installation keeps its own license
     recorded.messages.clear();
 
+    // Every file marked, as the form starts: the payload carries no license to replace.
     UpgradeInstallation(installer.state, recorded.dialogs(), true);
 
     EXPECT_EQ(recorded.messages, std::vector<PageMessage>{kSuccess});
     EXPECT_EQ(recorded.busy, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server));
     EXPECT_EQ(FileMode(install / "RAVODU.EXE"), 0755u);
-    EXPECT_NE(ReadFile(install / "README.md"), "old readme\n");
+    EXPECT_TRUE(fs::exists(install / "server_data.sample"));
     EXPECT_EQ(ReadFile(install / "server_data"), server_data);
+    EXPECT_EQ(FileMode(install / "server_data"), 0600u);
     EXPECT_EQ(ServiceQueryState(name), 4);
     EXPECT_NE(UnitProperty(service_unit_name(name), "MainPID"), pid_before)
         << "stopped and started again";
@@ -161,7 +177,6 @@ TEST_F(ServiceInstaller, UpgradeWithoutRestartLeavesTheServiceAlone) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     const std::string pid_before = UnitProperty(service_unit_name(name), "MainPID");
-    Unmark("server_data");
     UpgradeInstallation(installer.state, recorded.dialogs(), false);
     EXPECT_EQ(recorded.messages, std::vector<PageMessage>{kSuccess});
     EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server));
@@ -179,7 +194,18 @@ TEST_F(ServiceInstaller, UnmarkedUpgradeWithRestartStillStopsAndStarts) {
                   {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}}}));
     EXPECT_EQ(ServiceQueryState(name), 4);
     EXPECT_NE(UnitProperty(service_unit_name(name), "MainPID"), pid_before);
-    EXPECT_EQ(ReadFile(install / "README.md"), "old readme\n");
+    EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server) + "older build");
+}
+
+TEST_F(ServiceInstaller, UpgradeKeepsTheLicenseWhenThePayloadCarriesOne) {
+    ASSERT_NO_FATAL_FAILURE(OpenCarryingLicense());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
+    UpgradeInstallation(installer.state, recorded.dialogs(), true);
+    EXPECT_EQ(recorded.messages, std::vector<PageMessage>{SuccessKeeping(install)});
+    EXPECT_EQ(ReadFile(install / "server_data"), server_data);
+    EXPECT_EQ(FileMode(install / "server_data"), 0600u);
+    EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server));
+    EXPECT_EQ(ServiceQueryState(name), 4) << "restarted on its own license";
 }
 
 TEST_F(ServiceInstaller, StartFailureAfterUpgradeKeepsTheStopTitle) {
@@ -208,9 +234,8 @@ TEST_F(ServiceInstaller, UpgradeDirectoryThatIsGone) {
 }
 
 TEST_F(ServiceInstaller, NewInstallationCopiesTheLicenseAndRepointsTheService) {
-    // Without a license of its own, whose extraction and mode would replace the copy's.
-    ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", built_server}}, root / "server"));
-    ASSERT_TRUE(installer.Open(root / "server"));
+    // The payload's own license must replace neither the copy's bytes nor its mode.
+    ASSERT_NO_FATAL_FAILURE(OpenCarryingLicense());
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
     fs::path fresh = root / "fresh";
     fs::create_directories(fresh);
@@ -219,11 +244,24 @@ TEST_F(ServiceInstaller, NewInstallationCopiesTheLicenseAndRepointsTheService) {
 
     InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), true, true);
 
-    EXPECT_EQ(recorded.messages, std::vector<PageMessage>{kSuccess});
+    EXPECT_EQ(recorded.messages, std::vector<PageMessage>{SuccessKeeping(fresh)});
     EXPECT_EQ(ReadFile(fresh / "server_data"), server_data);
     EXPECT_EQ(FileMode(fresh / "server_data"), 0640u) << "writable for its owner only";
     EXPECT_EQ(ServiceGetBinaryPath(name), (fresh / "RAVODU.EXE").string());
     EXPECT_EQ(ReadFile(fresh / "RAVODU.EXE"), ReadFile(built_server));
+}
+
+TEST_F(ServiceInstaller, InstallOverALicensedDirectoryKeepsItsLicense) {
+    ASSERT_NO_FATAL_FAILURE(OpenCarryingLicense());
+    fs::path fresh = root / "fresh";
+    fs::create_directories(fresh);
+    WriteFile(fresh / "server_data", server_data);
+    const std::string exe = (fresh / "RAVODU.EXE").string();
+    InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), false, false);
+    EXPECT_EQ(recorded.messages, (std::vector<PageMessage>{{"DEBUG!", {"Installing Service:", exe}},
+                                                           SuccessKeeping(fresh)}));
+    EXPECT_EQ(ReadFile(fresh / "server_data"), server_data);
+    EXPECT_EQ(ReadFile(exe), ReadFile(built_server));
 }
 
 TEST_F(ServiceInstaller, MissingLicenseIsReportedAndTheInstallationGoesOn) {

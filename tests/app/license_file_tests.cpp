@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -240,4 +246,120 @@ TEST_F(LicenseFile, ShowsTheNewItemsBeforeAskingAndOnlyThen) {
     in.action = "Import Clipboard";
     EXPECT_FALSE(OnLicenseFileAction(in, fake.dialogs()));
     EXPECT_TRUE(shown.empty()) << "the list keeps what it shows";
+}
+
+namespace {
+
+// A second process that reads the license over and over, as a starting service would, until
+// it is told to stop. It exits with 1 the moment the file is missing and with 2 when it holds
+// anything but one of the whole licenses; it writes a byte for every whole read.
+class LicenseReader {
+  public:
+    LicenseReader(const std::string& path, std::vector<std::string> whole) {
+        int reads[2], stop[2];
+        if (pipe2(reads, O_CLOEXEC) != 0 || pipe2(stop, O_CLOEXEC) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(reads[0]);
+            close(stop[1]);
+            fcntl(reads[1], F_SETFL, O_NONBLOCK);
+            Run(path, whole, reads[1], stop[0]);
+        }
+        close(reads[1]);
+        close(stop[0]);
+        reads_ = reads[0];
+        stop_ = stop[1];
+    }
+    ~LicenseReader() {
+        if (pid_ > 0)
+            Finish();
+    }
+    // Waits until the reader has read the file whole n more times.
+    bool ReadsMore(int n) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (n > 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{reads_, POLLIN, 0};
+            char buf[64];
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            ssize_t got = read(reads_, buf, sizeof buf);
+            if (got <= 0)
+                return false; // it ended: it saw a gap
+            n -= static_cast<int>(got);
+        }
+        return n <= 0;
+    }
+    // Stops the reader; its exit status (0: every read found a whole license).
+    int Finish() {
+        close(stop_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        close(reads_); // only now: the reader may still be writing its last byte
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    [[noreturn]] static void Run(const std::string& path, const std::vector<std::string>& whole,
+                                 int reads, int stop) {
+        char buf[256];
+        for (;;) {
+            pollfd p{stop, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0)
+                _exit(0);
+            int fd = open(path.c_str(), O_RDONLY);
+            if (fd < 0)
+                _exit(1);
+            ssize_t got = read(fd, buf, sizeof buf);
+            close(fd);
+            bool known = false;
+            for (const std::string& w : whole)
+                known = known || (got == static_cast<ssize_t>(w.size()) &&
+                                  std::memcmp(buf, w.data(), w.size()) == 0);
+            if (!known)
+                _exit(2);
+            ssize_t ignored = write(reads, "r", 1);
+            (void)ignored;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int reads_ = -1, stop_ = -1;
+};
+
+} // namespace
+
+// Every step of a replacement leaves a whole license under its name: before the question, while
+// it is open, while the closing box is up, and between them.
+TEST_F(LicenseFile, ThereIsAWholeLicenseAtEveryStepOfAReplacement) {
+    const std::string first = "HOST a\nPORT 1\n", second = "HOST b\nPORT 2\nFEATURE x\n";
+    write_text(license, first);
+    LicenseReader reader(license, {first, second});
+    ASSERT_TRUE(reader.ReadsMore(3));
+    PageDialogs dialogs = fake.dialogs();
+    int boxes = 0;
+    auto record_message = dialogs.message;
+    dialogs.message = [&](const PageMessage& m) {
+        ++boxes;
+        EXPECT_TRUE(reader.ReadsMore(3)) << "while the box is up: " << m.title;
+        record_message(m);
+    };
+    auto answer = dialogs.question;
+    dialogs.question = [&](const PageMessage& m) {
+        EXPECT_TRUE(reader.ReadsMore(3)) << "while the question is open";
+        return answer(m);
+    };
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::string& next = i % 2 == 0 ? second : first;
+        fake.answers = {true};
+        EXPECT_TRUE(OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), next, {}},
+                                        dialogs));
+        EXPECT_TRUE(reader.ReadsMore(3));
+        EXPECT_EQ(read_text(license), next);
+        EXPECT_EQ(read_text(license + "." + std::to_string(i + 1)), i % 2 == 0 ? first : second);
+    }
+    EXPECT_EQ(boxes, 6);
+    EXPECT_EQ(reader.Finish(), 0) << "1: the license was missing, 2: it was incomplete";
 }

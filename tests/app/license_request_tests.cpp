@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -173,6 +174,40 @@ TEST_F(LicenseRequest, ServerThatWritesNothing) {
                                  "Please check for write permission to directory."}));
     EXPECT_EQ(fake.busy, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fake.directory_prompts.empty());
+}
+
+// A server that writes its file in place, slowly: the head first, the rest after a pause
+// longer than a poll, then ends.
+TEST_F(LicenseRequest, ASlowlyWrittenRequestIsReadOnlyWhenComplete) {
+    std::string script = scratch.path("prog/RAVODU.EXE");
+    write_text(script, "#!/bin/sh\n"
+                       "printf 'h1\\nh2\\nh3\\nh4\\nFIRST\\n' > VORA_SERVER_INFO\n"
+                       "sleep 1.5\n"
+                       "printf 'LAST\\n' >> VORA_SERVER_INFO\n");
+    fs::permissions(script, fs::perms::owner_all);
+    fake.directories = {save};
+    EXPECT_EQ(generate(), instructions(save + "/VORA_SERVER_INFO", "Acme Widgets"));
+    EXPECT_EQ(read_text(save + "/VORA_SERVER_INFO"),
+              "Acme Widgets\n    EMAIL: admin@acme.test\n      FAX: N/A\n"
+              "TELEPHONE: +1 555 0100\nFIRST\nLAST\n");
+}
+
+TEST_F(LicenseRequest, AServerStillWritingAfterTheWaitIsEndedAndNothingIsSaved) {
+    std::string script = scratch.path("prog/RAVODU.EXE");
+    write_text(script, "#!/bin/sh\n"
+                       "printf 'h1\\nh2\\n' > VORA_SERVER_INFO\n"
+                       "echo $$ > \"$(dirname \"$0\")/pid\"\n"
+                       "sleep 60\n"
+                       "printf 'h3\\nh4\\nBODY\\n' >> VORA_SERVER_INFO\n");
+    fs::permissions(script, fs::perms::owner_all);
+    EXPECT_EQ(generate(), (Lines{"FAILED TO GENERATE INFO FILE", work + "VORA_SERVER_INFO",
+                                 "RAVODU.EXE did not finish writing the INFO file within 5 "
+                                 "seconds."}));
+    EXPECT_EQ(fake.busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fake.directory_prompts.empty());
+    EXPECT_FALSE(present(work + "VORA_SERVER_INFO")) << "an unfinished request is not kept";
+    const int pid = std::stoi(read_text(scratch.path("prog/pid")));
+    EXPECT_NE(kill(pid, 0), 0) << "the server was ended and reaped";
 }
 
 TEST(LicenseRequestEmail, SettingAndDefault) {

@@ -367,7 +367,9 @@ TEST_F(LicenseSection, ImportsAChosenFile) {
         Press("licfile_import"), qzExpectFileChooser(&seen, chosen.string()),
         qzExpectBox("IMPORT LICENSE", Joined({"Creating new license file:", license.string()})));
     EXPECT_EQ(seen.message, "Browse for server_data license file");
-    EXPECT_EQ(seen.wildcard, "license file (server_data*.*)|server_data*.*|Any (*.*)|*.*");
+    // The page's filter, its patterns in their Windows meaning.
+    EXPECT_EQ(seen.wildcard,
+              "license file (server_data*.*)|server_data*.*;server_data*|Any (*.*)|*.*;*");
     Lines expected = import_head(chosen.string());
     expected.push_back("HOST vora 31010");
     expected.push_back("FEATURE two");

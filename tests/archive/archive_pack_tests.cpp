@@ -4,6 +4,7 @@
 #include "archive/archive_table.h"
 #include "archive_test_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -134,6 +135,88 @@ TEST_F(Pack, LeavesOutMissingAndEmptySourcesButSaysSo) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->name, "kept");
     EXPECT_EQ(list->next, nullptr);
+}
+
+// What the output's folder holds: a refused or failed pack leaves no file of its own there.
+std::vector<std::string> folder_names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Pack, OutputAmongItsSourcesIsRefusedAndNothingChanges) {
+    std::string a = source("a", "first source");
+    std::string b = source("b", "second source");
+    fs::create_hard_link(b, root / "b-link");
+    fs::create_symlink(a, root / "a-symlink");
+    const std::string text = "file a 0755 " + a + "\nfile b 0644 " + b + "\n";
+    write_file(spec, text);
+    struct Case {
+        const char* what;
+        fs::path output;
+        std::string detail;
+    } cases[] = {
+        {"the first source", a, a},
+        {"another source", b, b},
+        {"a hard link to a source", root / "b-link", b},
+        {"a symbolic link to a source", root / "a-symlink", a},
+        {"the spec file", spec, spec.string()},
+    };
+    const std::vector<std::string> before = folder_names(src);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_program({VORA_PACK_PATH, spec.string(), c.output.string()}, output), 2);
+        EXPECT_NE(output.find("archive would replace one of its own sources: " + c.detail),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(read_file(a), "first source");
+        EXPECT_EQ(read_file(b), "second source");
+        EXPECT_EQ(read_file(spec), text);
+        EXPECT_TRUE(fs::is_symlink(root / "a-symlink"));
+        EXPECT_EQ(folder_names(src), before);
+    }
+}
+
+TEST_F(Pack, AFailedPackLeavesThePreviousArchiveWhole) {
+    ASSERT_EQ(pack("file a 0755 " + source("a", "program") + "\n"), 0) << output;
+    const std::string good = read_file(out);
+    const std::vector<std::string> before = folder_names(root);
+    // Sparse sources: sizes the reader cannot address, without the disk space.
+    auto sparse = [&](const char* name, uint64_t size) {
+        std::string path = source(name, "");
+        fs::resize_file(path, size);
+        return path;
+    };
+    const uint64_t gib = uint64_t(1) << 30;
+    std::string three_a = sparse("3g-a", 3 * gib), three_b = sparse("3g-b", 3 * gib);
+    std::string five = sparse("5g", 5 * gib);
+    struct Case {
+        const char* what;
+        std::string spec;
+        int status;
+        std::string text;
+    } cases[] = {
+        {"nothing to pack", "file x 0644 " + (src / "gone").string() + "\n", 2,
+         "no files/directories found in spec file"},
+        {"a member past 4 GiB",
+         "file a 0755 " + three_a + "\nfile b 0644 " + three_b + "\nfile c 0644 " +
+             source("c", "c") + "\n",
+         3, "archive too large - member offset or size past 4 GiB: " + source("c", "c")},
+        {"a directory past 4 GiB",
+         "file a 0755 " + three_a + "\nfile b 0644 " + three_b + "\ndir d 0755\n", 3,
+         "archive too large - member offset or size past 4 GiB: d"},
+        {"a member larger than 4 GiB", "file a 0755 " + five + "\n", 3,
+         "archive too large - member offset or size past 4 GiB: " + five},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pack(c.spec), c.status);
+        EXPECT_NE(output.find(c.text), std::string::npos) << output;
+        EXPECT_EQ(read_file(out), good);
+        EXPECT_EQ(folder_names(root), before);
+    }
 }
 
 TEST(PackedProgram, FindsItsOwnTableAndRunsWithItsPayload) {

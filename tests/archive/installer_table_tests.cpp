@@ -1,4 +1,5 @@
-// The built installer carries the program first, then what an installation needs.
+// The built installer carries the program first, then the programs an installation runs, and
+// the demo license under a name nothing reads as a license.
 #include "archive/archive_table.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ TEST(Installer, TableReadsBackWithTheProgramFirst) {
         uint32_t mode;
     } expected[] = {{"vora-license-info", 0755},
                     {"RAVODU.EXE", 0755},
-                    {"server_data", 0644},
-                    {"README.md", 0644}};
+                    {"voralic", 0755},
+                    {"server_data.sample", 0644}};
     const ArchiveMember* m = list.get();
     for (const Expected& e : expected) {
         ASSERT_TRUE(m) << "missing " << e.name;

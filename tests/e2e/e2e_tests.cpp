@@ -182,7 +182,7 @@ TEST_F(Installer, ExtractsItsFilesIntoADirectory) {
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ("There were no errors reported during extraction", *text);
     ASSERT_TRUE(app_.answerBox("RAVODU ARCHIVE EXTRACTION SUCCESSFUL"));
-    for (const char* file : {"RAVODU.EXE", "vora-license-info", "server_data"})
+    for (const char* file : {"RAVODU.EXE", "vora-license-info", "voralic", "server_data.sample"})
         EXPECT_TRUE(std::filesystem::exists(target / file)) << file;
     EXPECT_TRUE((std::filesystem::status(target / "RAVODU.EXE").permissions() &
                  std::filesystem::perms::owner_exec) != std::filesystem::perms::none);

@@ -7,6 +7,7 @@
 #include <wx/testing.h>
 
 #include <string>
+#include <vector>
 
 struct qzSeenChooser {
     int shown = 0;
@@ -17,6 +18,10 @@ struct qzSeenChooser {
 
 // The folder a native chooser opens in.
 std::string qzChooserFolder(wxWindow* dialog);
+
+// The names a shown native file chooser lists in its file view, in its order; empty while it
+// is still reading its folder.
+std::vector<std::string> qzChooserListedNames(wxWindow* dialog);
 
 class qzExpectFileChooser : public wxExpectModalBase<wxFileDialog, qzExpectFileChooser> {
   public:

@@ -108,3 +108,48 @@ TEST_F(LaunchTest, AProgramInAMissingDirectoryIsAPathError) {
                               LaunchShow::Hidden),
               kLaunchPathNotFound);
 }
+
+namespace {
+
+// Gone, or only waiting to be reaped by whoever inherited it.
+bool ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+} // namespace
+
+TEST_F(LaunchTest, AChildIsWaitedForAndEndedWithItsGroup) {
+    fs::create_directory(root / "work");
+    script(root / "writer", "echo \"$(pwd) $*\" > out.txt");
+    int child = -1;
+    ASSERT_GT(platform_launch_child((root / "writer").string(), "info", (root / "work").string(),
+                                    LaunchShow::Hidden, &child),
+              32);
+    ASSERT_TRUE(platform_wait_child(child, std::chrono::seconds(20)));
+    std::ifstream out(root / "work" / "out.txt");
+    std::stringstream text;
+    text << out.rdbuf();
+    EXPECT_EQ(text.str(), (root / "work").string() + " info\n") << "written before it ended";
+
+    script(root / "lingering", "sleep 60 & echo $! > inner.txt; wait");
+    ASSERT_GT(platform_launch_child((root / "lingering").string(), "", (root / "work").string(),
+                                    LaunchShow::Hidden, &child),
+              32);
+    const int inner = std::stoi(wait_for(root / "work" / "inner.txt"));
+    EXPECT_FALSE(platform_wait_child(child, std::chrono::milliseconds(100)));
+    platform_end_child(child);
+    EXPECT_TRUE(ended(child));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended(inner) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended(inner)) << "its own children end with it";
+
+    EXPECT_EQ(platform_launch_child((root / "writer").string(), "", (root / "gone").string(),
+                                    LaunchShow::Hidden, &child),
+              kLaunchPathNotFound);
+}

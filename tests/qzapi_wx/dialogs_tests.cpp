@@ -8,7 +8,10 @@
 #include "tests/gui_harness/choosers.h"
 #include "tests/gui_harness/gui_harness.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,58 @@ TEST(FileSelect, FlagsMapToTheWxStyles) {
         EXPECT_EQ(c.style, qzFileSelectStyle(c.flags)) << c.flags;
 }
 
+TEST(FileSelect, PatternsEndingInStarDotStarAlsoTakeNamesWithoutADot) {
+    const struct {
+        const char* given;
+        const char* mapped;
+    } cases[] = {
+        {"license file (server_data*.*)|server_data*.*|Any (*.*)|*.*",
+         "license file (server_data*.*)|server_data*.*;server_data*|Any (*.*)|*.*;*"},
+        {"*.*", "*.*;*"},
+        {"Both|a*.*;b*.*", "Both|a*.*;b*.*;a*;b*"},
+        {"Already|x*.*;x*", "Already|x*.*;x*"},
+        {"Text (*.txt)|*.txt", "Text (*.txt)|*.txt"},
+        {"All Files (*)|*", "All Files (*)|*"},
+        // Nothing plain adds exactly their undotted names: left alone.
+        {"Dotted|v1.2*.*|Wild|*foo*.*|One|a?b*.*|Class|[ab]*.*",
+         "Dotted|v1.2*.*|Wild|*foo*.*|One|a?b*.*|Class|[ab]*.*"},
+        {"Suffix only|*.txt.*", "Suffix only|*.txt.*"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.mapped, qzWindowsWildcard(c.given)) << c.given;
+}
+
+// Shows the real chooser, takes down what its file view lists under each of its filters in
+// turn (once the list is what the test expects, or after the deadline), and cancels it.
+class ListedByFilter : public wxExpectModalBase<wxFileDialog, ListedByFilter> {
+  public:
+    ListedByFilter(const std::vector<std::vector<std::string>>& expected,
+                   std::vector<std::vector<std::string>>* listed)
+        : expected_(expected), listed_(listed) {}
+
+  protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        dialog->Show();
+        for (size_t i = 0; i < expected_.size(); ++i) {
+            dialog->SetFilterIndex(static_cast<int>(i));
+            std::vector<std::string> names;
+            qzWaitFor([&] {
+                names = qzChooserListedNames(dialog);
+                std::sort(names.begin(), names.end());
+                return names == expected_[i];
+            });
+            listed_->push_back(names);
+        }
+        dialog->Hide();
+        return wxID_CANCEL;
+    }
+
+  private:
+    std::vector<std::vector<std::string>> expected_;
+    std::vector<std::vector<std::string>>* listed_;
+};
+
 class Choosers : public testing::Test {
   protected:
     void SetUp() override {
@@ -141,6 +196,27 @@ TEST_F(Choosers, FileChooserShowsItsSettingsAndHandsBackACopy) {
     EXPECT_EQ(wxFD_OPEN | wxFD_FILE_MUST_EXIST,
               seen.style & (wxFD_OPEN | wxFD_SAVE | wxFD_FILE_MUST_EXIST));
     EXPECT_EQ(frame_->window, seen.parent);
+}
+
+TEST_F(Choosers, TheRealChooserListsNamesWithoutADotUnderStarDotStar) {
+    const std::string folder = qzTestHome() + "/licenses";
+    std::filesystem::create_directories(folder);
+    for (const char* name :
+         {"server_data", "server_data.new", "server_data.1", "README", "notes.txt", "server.cfg"})
+        std::fclose(std::fopen((folder + "/" + name).c_str(), "w"));
+    const std::vector<std::vector<std::string>> expected = {
+        {"server_data", "server_data.1", "server_data.new"},
+        {"README", "notes.txt", "server.cfg", "server_data", "server_data.1", "server_data.new"},
+    };
+    std::vector<std::vector<std::string>> listed;
+    char* path = nullptr;
+    wxTEST_DIALOG(path = qzFileSelect(form_, "Browse for server_data license file", folder.c_str(),
+                                      nullptr, nullptr,
+                                      "license file (server_data*.*)|server_data*.*|Any (*.*)|*.*",
+                                      QZ_FILE_OPEN),
+                  ListedByFilter(expected, &listed));
+    EXPECT_EQ(nullptr, path);
+    EXPECT_EQ(expected, listed) << "first the license filter, then Any";
 }
 
 TEST_F(Choosers, CancelledChoosersGiveNothing) {
