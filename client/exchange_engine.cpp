@@ -52,6 +52,7 @@ void close_attempts(Run& r, const Connection* keep) {
 void fail_open(Run& r, Exchange& x, int error) {
     close_attempts(r, nullptr);
     x.finished = true;
+    x.ended = Clock::now();
     x.open_error = error;
     r.phase = Phase::Done;
 }
@@ -62,6 +63,7 @@ void end_exchange(Run& r, Exchange& x, int error) {
     r.payload = {};
     x.end_error = error;
     x.finished = true;
+    x.ended = Clock::now();
     r.phase = Phase::Done;
 }
 

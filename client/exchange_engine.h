@@ -38,6 +38,7 @@ struct Exchange {
     bool sent = false;
     int end_error = 0; // how the replies ended: 0 the handler had enough, else a NetError code
     int replies = 0;
+    std::chrono::steady_clock::time_point ended; // when it finished
 };
 
 // Asked after every round of events; true ends the run at once.
