@@ -44,8 +44,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     return pid > 0;
 }
 
-std::optional<std::smatch> ChildProcess::wait_for_log(const std::regex& pattern,
-                                                      std::chrono::milliseconds limit) {
+std::optional<std::vector<std::string>>
+ChildProcess::wait_for_log(const std::regex& pattern, std::chrono::milliseconds limit) {
     auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline) {
         std::string text = ReadFile(log_path);
