@@ -8,6 +8,7 @@
 #include <iostream>
 #include <pthread.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -42,6 +43,16 @@ bool collect_targets(ExporterSetup& setup, const char* program, std::string* err
     return true;
 }
 
+// Every server of a scrape holds up to four sockets at once: the soft limit on open files
+// (1024 under systemd) goes up to the hard one.
+void raise_open_file_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 // SIGTERM and SIGINT stop the server; they are taken by one thread that waits for them.
 sigset_t stop_signals() {
     sigset_t set;
@@ -73,6 +84,7 @@ int main(int argc, char** argv) {
     ListenAddress at = *parse_listen_address(options->listen_address);
     std::string host = at.host.empty() ? "0.0.0.0" : at.host;
 
+    raise_open_file_limit();
     sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     httplib::Server server;

@@ -28,6 +28,7 @@ int wait_exit(pid_t pid, std::chrono::milliseconds limit) {
 bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& dir,
                          const std::string& log) {
     log_path = log;
+    unlink(log_path.c_str()); // a line of an earlier run must not be taken for this one's
     std::vector<std::string> args = argv;
     std::vector<char*> raw;
     for (std::string& a : args)
