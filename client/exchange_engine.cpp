@@ -1,6 +1,7 @@
 #include "client/exchange_engine.h"
 
 #include "client/net_error.h"
+#include "client/socket_error.h"
 #include "client/wire.h"
 
 #include <algorithm>
@@ -166,14 +167,6 @@ void start_run(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point no
 
 bool pending(const Connection* a) {
     return a && a->state == -1 && a->socket != -1;
-}
-
-int pending_socket_error(int fd) {
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-        return errno;
-    return err;
 }
 
 // The attempts whose sockets reported, in member order, as one open_server wait after another.

@@ -32,6 +32,22 @@ void append_latin1(std::string& out, unsigned char c) {
     out += static_cast<char>(0x80 | (c & 0x3f));
 }
 
+// Backslash and line feed escaped, and the double quote too where it would end the text.
+std::string escaped(std::string_view text, bool quote) {
+    std::string out;
+    for (char c : as_utf8(text)) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '"' && quote)
+            out += "\\\"";
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string as_utf8(std::string_view text) {
@@ -51,31 +67,11 @@ std::string as_utf8(std::string_view text) {
 }
 
 std::string escape_label_value(std::string_view value) {
-    std::string out;
-    for (char c : as_utf8(value)) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
+    return escaped(value, true);
 }
 
 std::string escape_help(std::string_view help) {
-    std::string out;
-    for (char c : as_utf8(help)) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
+    return escaped(help, false);
 }
 
 std::string format_value(double value) {
