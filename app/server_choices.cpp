@@ -1,7 +1,7 @@
 #include "app/server_choices.h"
 
 #include "client/net_error.h"
-#include "client/server_discovery.h"
+#include "client/program_servers.h"
 #include "client/server_spec.h"
 #include "client/version_probe.h"
 #include "client/vora_file.h"
@@ -56,26 +56,12 @@ ServerProbe server_probe(const VersionProbe& answer) {
     return probe;
 }
 
-std::vector<std::string> discovered_texts(const char* program) {
-    ServerList* list = discover_servers(nullptr, DISCOVER_FILES | DISCOVER_ENV);
-    if (!list)
-        list = discover_servers(program ? program : "", DISCOVER_FILES | DISCOVER_CWD);
-    std::vector<std::string> texts;
-    if (!list)
-        return texts;
-    fill_default_ports(list);
-    for (int i = 0; i < server_list_count(list); ++i)
-        texts.emplace_back(server_entry_text(&list->entries[i]));
-    free_server_list(list);
-    return texts;
-}
-
 } // namespace
 
 std::vector<ServerChoiceItem> ServerChoiceItems(const char* program) {
     apply_vora_file();
     std::vector<ServerChoiceItem> items{{"localhost", "localhost"}};
-    for (const std::string& text : discovered_texts(program))
+    for (const std::string& text : program_server_texts(program))
         if (text != "localhost")
             items.push_back({text, text});
     items.push_back({"[]Specify a Server", ""});

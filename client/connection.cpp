@@ -1,6 +1,7 @@
 #include "client/connection.h"
 
 #include "client/net_error.h"
+#include "client/socket_error.h"
 #include "client/wire.h"
 #include "platform/user_name.h"
 
@@ -46,14 +47,6 @@ bool set_nonblocking(int fd, bool on) {
         return false;
     flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
     return fcntl(fd, F_SETFL, flags) == 0;
-}
-
-int pending_socket_error(int fd) {
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-        return errno;
-    return err;
 }
 
 void close_socket(Connection* c) {

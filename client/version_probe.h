@@ -1,9 +1,8 @@
-// Version requests to many servers at once, from the one calling thread: every connection
-// attempt and every reply is awaited in one poll loop, so servers that never answer cost the
-// time of one wait together instead of one wait each.
+// Version requests to many servers at once, from the one calling thread, on the exchange
+// engine: servers that never answer cost the time of one wait together instead of one wait each.
 #pragma once
 
-#include "client/connection.h"
+#include "client/exchange_engine.h"
 #include "client/server_list.h"
 
 #include <functional>
@@ -11,12 +10,7 @@
 #include <vector>
 
 // The waits of one probe: those of open_server and of receiving the version reply.
-struct ProbeWaits {
-    double connect = 5.0; // open_server's total wait in seconds; negative: no limit
-    int first_byte_ms = kFirstByteWaitMs;
-    int prefix_rest_ms = kPrefixRestWaitMs;
-    int payload_ms = kPayloadWaitMs;
-};
+using ProbeWaits = ExchangeWaits;
 
 // One entry's answer, the same a probe of that entry alone would give.
 struct VersionProbe {
@@ -36,3 +30,9 @@ using ProbeEnough = std::function<bool(const VersionProbe&)>;
 std::vector<VersionProbe> probe_versions(const std::vector<const ServerEntry*>& entries,
                                          const ProbeEnough& enough = {},
                                          const ProbeWaits& waits = {});
+
+// The version exchange of one entry; `reply` receives the reply, when one comes.
+Exchange version_exchange(const ServerEntry* entry, std::vector<unsigned char>& reply);
+
+// query_server_version's answer from a finished version exchange.
+VersionProbe version_answer(const Exchange& x, const std::vector<unsigned char>& reply);

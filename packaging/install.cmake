@@ -38,6 +38,9 @@ set(vora_man_pages voralic.1 RAVODU.EXE.1 vora-pack.1)
 if(TARGET vora-license-info)
   list(APPEND vora_man_pages vora-license-info.1)
 endif()
+if(TARGET vora_license_exporter)
+  list(APPEND vora_man_pages vora_license_exporter.1)
+endif()
 set(vora_man_outputs "")
 foreach(page IN LISTS vora_man_pages)
   set(filled ${CMAKE_BINARY_DIR}/packaging/man/${page})
@@ -54,3 +57,15 @@ install(FILES ${vora_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VORA_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/ravodu/demo/server_data DESTINATION ${VORA_DOC_DIR}/examples)
+
+# The Prometheus exporter, its service (started by the administrator, not on installation) and
+# what an operator starts from: Prometheus's configuration, alerts with their tests, a dashboard.
+if(TARGET vora_license_exporter)
+  install(TARGETS vora_license_exporter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${vora_pkg_dir}/exporter/vora-license-exporter.service
+          DESTINATION lib/systemd/system)
+  install(FILES ${vora_pkg_dir}/exporter/prometheus.yml ${vora_pkg_dir}/exporter/vora-alerts.yml
+                ${vora_pkg_dir}/exporter/vora-alerts-test.yml
+                ${vora_pkg_dir}/exporter/grafana-dashboard.json
+          DESTINATION ${VORA_DOC_DIR}/examples/exporter)
+endif()

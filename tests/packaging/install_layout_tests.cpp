@@ -82,6 +82,13 @@ TEST_F(InstalledTree, EachFileIsInItsPlace) {
         {"share/man/man1/RAVODU.EXE.1.gz", Kind::File},
         {"share/man/man1/vora-pack.1.gz", Kind::File},
         {"share/doc/vora-license-manager/examples/server_data", Kind::File},
+        {"bin/vora_license_exporter", Kind::Program},
+        {"share/man/man1/vora_license_exporter.1.gz", Kind::File},
+        {"lib/systemd/system/vora-license-exporter.service", Kind::File},
+        {"share/doc/vora-license-manager/examples/exporter/prometheus.yml", Kind::File},
+        {"share/doc/vora-license-manager/examples/exporter/vora-alerts.yml", Kind::File},
+        {"share/doc/vora-license-manager/examples/exporter/vora-alerts-test.yml", Kind::File},
+        {"share/doc/vora-license-manager/examples/exporter/grafana-dashboard.json", Kind::File},
     };
 #ifdef VORA_WITH_PROGRAM
     std::vector<Case> program = {

@@ -1,0 +1,57 @@
+// Many request exchanges driven side by side from one poll loop on the calling thread: each
+// opens its server entry as open_server does without a preferred member (all members of a group
+// at once), sends one framed request and reads framed replies until its handler has enough.
+// Servers that never answer cost the time of one wait together instead of one wait each.
+#pragma once
+
+#include "client/connection.h"
+#include "client/server_list.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The waits of one exchange: open_server's total wait and the receiver's waits.
+struct ExchangeWaits {
+    double connect = 5.0; // seconds; negative: no limit
+    int first_byte_ms = kFirstByteWaitMs;
+    int prefix_rest_ms = kPrefixRestWaitMs;
+    int payload_ms = kPayloadWaitMs;
+};
+
+// Called with each reply payload; true when further replies are expected.
+using ReplyHandler = std::function<bool(const unsigned char* payload, size_t length)>;
+
+struct Exchange {
+    const ServerEntry* entry = nullptr;
+    std::vector<unsigned char> request; // the payload; the length prefix is added
+    size_t capacity = 0;                // the longest reply payload accepted
+    ReplyHandler on_reply;
+
+    // The outcome.
+    bool finished = false; // false: the run ended before this exchange did
+    bool opened = false;   // a connection was made
+    int chosen = -1;       // the member connected to
+    int open_error = 0;    // without a connection: the error open_server leaves
+    bool sent = false;
+    int end_error = 0; // how the replies ended: 0 the handler had enough, else a NetError code
+    int replies = 0;
+    std::chrono::steady_clock::time_point ended; // when it finished
+};
+
+// Asked after every round of events; true ends the run at once.
+using ExchangesDone = std::function<bool(const std::vector<Exchange>&)>;
+
+using ExchangeClock = std::chrono::steady_clock;
+
+// Runs the exchanges until every one has finished, `done` says enough or `deadline` passes.
+// Whatever is unfinished then is closed and left with `finished` false. A null entry finishes
+// at once without a connection.
+void run_exchanges(std::vector<Exchange>& exchanges, const ExchangeWaits& waits = {},
+                   std::optional<ExchangeClock::time_point> deadline = std::nullopt,
+                   const ExchangesDone& done = {});
+
+// A request payload that is its message code alone.
+std::vector<unsigned char> code_request(uint16_t code);

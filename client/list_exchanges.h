@@ -1,0 +1,28 @@
+// Engine exchanges that read the job lists and the vendor list the way the readers of
+// requests.h read them, so that many servers can be asked at once.
+#pragma once
+
+#include "client/exchange_engine.h"
+#include "client/requests.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The receive capacities of the list readers.
+constexpr size_t kJobReplyCapacity = 128;
+constexpr size_t kVendorReplyCapacity = 512;
+
+// Running (or waiting) jobs, appended to `jobs` as their records arrive.
+Exchange job_list_exchange(const ServerEntry* entry, bool waiting, std::vector<JobRecord>& jobs);
+
+// One vendor (reply 236) or product (237) message: the value of each "KEY=value" item under
+// KEY, a later item with the same key winning.
+struct VendorMessage {
+    bool vendor = false;
+    std::map<std::string, std::string> values;
+};
+Exchange vendor_list_exchange(const ServerEntry* entry, std::vector<VendorMessage>& messages);
+
+// A reply stream that ended the way the server ends a list: its end message or its close.
+bool list_complete(const Exchange& x);
