@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -59,16 +57,10 @@ std::string md5(const std::string& bytes) {
 
 // Sends one framed request and reads everything until the server closes, within 20 s.
 std::string exchange(int port, const std::string& payload) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string got;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        close(fd);
+    int fd = raw_connect(port);
+    if (fd < 0)
         return got;
-    }
     std::string out = u32le(static_cast<uint32_t>(payload.size())) + payload;
     send(fd, out.data(), out.size(), MSG_NOSIGNAL);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
