@@ -23,8 +23,6 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-using job_end_example::field;
-
 Bytes bytes(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
