@@ -2,8 +2,10 @@
 // InsertItem at the end once per line) against wxListBox's own bulk insertion of the same
 // lines into the same list (wxStrings made from the UTF-8 lines, Clear, one Append), for single
 // and multiple selection lists, in turns. Each side is timed until the toolkit has nothing left
-// to do (queued calls and idle work included). Prints the medians and the ratio builder / bulk
-// (goal: at most 1.2), and for information the bulk insertion of strings converted beforehand.
+// to do (queued calls and idle work included) and the X server has carried out every request,
+// so the display's share of the work counts. Prints the medians and the ratio builder / bulk of
+// the wall-clock time to idle (goal: at most 1.2), and for information the processor time of
+// this process and the bulk insertion of strings converted beforehand.
 #include "builder/form_builder.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/form.h"
@@ -13,6 +15,7 @@
 #include "qzapi_wx/src/wxapi.h"
 
 #include <wx/listbox.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +25,9 @@
 #include <string>
 #include <time.h>
 #include <vector>
+
+// Xlib's round trip, declared here: its header's macros clash with the toolkit's names.
+extern "C" int XSync(_XDisplay* display, int discard);
 
 namespace {
 
@@ -40,15 +46,21 @@ std::vector<std::string> jobLines() {
     return lines;
 }
 
-// Runs the toolkit until nothing is pending: GTK's events, wx's queued calls and idle work.
+// Runs the toolkit until nothing is pending: GTK's events, wx's queued calls and idle work;
+// then waits until the X server has handled every request sent so far, and once more for what
+// that brought in.
 void settle(wxWindow* top) {
-    for (bool more = true; more;) {
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        more = wxTheApp->ProcessIdle() || wxTheApp->HasPendingEvents();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (bool more = true; more;) {
+            while (wxTheApp->Pending())
+                wxTheApp->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+            more = wxTheApp->ProcessIdle() || wxTheApp->HasPendingEvents();
+        }
+        top->Update();
+        if (_XDisplay* x = wxGetX11Display())
+            XSync(x, 0);
     }
-    top->Update();
 }
 
 // Seconds of wall-clock time and of this process's processor time.
@@ -156,11 +168,13 @@ bool measure(const char* kind, const Pair& p, const std::vector<std::string>& li
     const Took a = median(builder), b = median(bulk), c = median(converted);
     std::printf("%s selection, medians of %d (wall-clock, processor): builder ClearItems + "
                 "%d InsertItem %.1f ms, %.1f ms; wxListBox Clear + Append %.1f ms, %.1f ms; "
-                "with strings converted beforehand %.1f ms, %.1f ms (ratio %.2f)\n",
+                "with strings converted beforehand %.1f ms, %.1f ms (processor ratio builder/bulk "
+                "%.2f)\n",
                 kind, kRounds, kLines, a.wall * 1e3, a.cpu * 1e3, b.wall * 1e3, b.cpu * 1e3,
-                c.wall * 1e3, c.cpu * 1e3, a.cpu / c.cpu);
-    // Processor time: the wall-clock figures of a shared machine swing with its load.
-    const double ratio = a.cpu / b.cpu;
+                c.wall * 1e3, c.cpu * 1e3, a.cpu / b.cpu);
+    // Wall-clock time to idle: the user waits for the display too, whose work is not in this
+    // process's processor time. Medians of turns taken side by side absorb the machine's load.
+    const double ratio = a.wall / b.wall;
     std::printf("list filling (%s selection) builder/bulk: %.2f (goal <= %.1f): %s\n", kind, ratio,
                 kGoal, ratio <= kGoal ? "met" : "NOT MET");
     return true;

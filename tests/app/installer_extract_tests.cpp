@@ -2,11 +2,11 @@
 #include "app/installer_extract.h"
 #include "app/installer_install.h"
 #include "installer_test_util.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -191,8 +191,10 @@ TEST_F(Extraction, TypedDirectoryIsCheckedFirst) {
 }
 
 TEST_F(Extraction, DirectoryThatCannotBeEnteredIsReported) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root enters every directory";
+    if (RunsAsRoot()) { // root enters every directory
+        EXPECT_EQ(RerunUnprivileged(), 0) << "as an unprivileged user";
+        return;
+    }
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     recorded.messages.clear();
     EXPECT_FALSE(

@@ -43,7 +43,7 @@ class MainFormTest : public ::testing::Test {
 };
 
 TEST_F(MainFormTest, OpensOnTheFirstPageFilledWithTheChosenServersInformation) {
-    SKIP_UNLESS_BUILDER_LIVE();
+    ASSERT_BUILDER_LIVE();
     wxFrame* frame = mainFrame();
     EXPECT_EQ(std::string("VORA License Info - Version ") + kBuildVersion + " (" + kBuildDate + ")",
               frame->GetTitle().ToStdString());
@@ -97,7 +97,7 @@ TEST_F(MainFormTest, TheServerChoiceAndTextGoWithTheUserBetweenTheServerPages) {
 }
 
 TEST_F(MainFormTest, AfterTheServiceStartedLeavingItsPageShowsLocalhostOnce) {
-    SKIP_UNLESS_BUILDER_LIVE();
+    ASSERT_BUILDER_LIVE();
     AppState& app = TheAppState();
     // "localhost" now reaches the member server.
     setenv("VORA_LICENSE_SERVER_PORT", std::to_string(World().member.port).c_str(), 1);
@@ -134,7 +134,7 @@ TEST(PayloadArchive, AnArchiveThatCannotBeOpenedEndsTheProgramWithAFailure) {
     qzChildResult child = qzRunInChild("open", [&] { OpenArchiveFile(path.c_str()); });
     EXPECT_NE(child.exitCode, 0);
     EXPECT_NE(child.exitCode, -1);
-    SKIP_UNLESS_BUILDER_LIVE();
+    ASSERT_BUILDER_LIVE();
     ASSERT_EQ(child.boxes.size(), 1u);
     EXPECT_EQ(child.boxes[0].title, "CANNOT OPEN ARCHIVE!");
     EXPECT_EQ(child.boxes[0].text, "Open failed for:\n" + path);

@@ -40,11 +40,8 @@ void TurnToPage(int page);
 void ClickItem(SimpleWidget* list, int n);
 // Chooses item n of an option menu as the user would.
 void ChooseItem(SimpleWidget* menu, int n);
-// False while the builder's named values or message boxes are still placeholders on this
-// branch; the tests that need them skip until then.
+// False when the builder's named values or message boxes do not work; the tests that need them
+// then fail at once with that reason rather than somewhere further on.
 bool BuilderValuesAndBoxesLive();
-#define SKIP_UNLESS_BUILDER_LIVE()                                                                 \
-    do {                                                                                           \
-        if (!BuilderValuesAndBoxesLive())                                                          \
-            GTEST_SKIP() << "named values or message boxes are not realized yet";                  \
-    } while (0)
+#define ASSERT_BUILDER_LIVE()                                                                      \
+    ASSERT_TRUE(BuilderValuesAndBoxesLive()) << "named values or message boxes do not work"

@@ -54,7 +54,7 @@ bool isShown(const SimpleWidget* w) {
 class ServerPagesTest : public ::testing::Test {
   protected:
     AppState& app = TheAppState();
-    void SetUp() override { SKIP_UNLESS_BUILDER_LIVE(); }
+    void SetUp() override { ASSERT_BUILDER_LIVE(); }
     void TearDown() override { ResetServerChoice(); }
     void mark(SimpleWidget* list) {
         list->ClearItems(list);

@@ -142,7 +142,7 @@ const std::string kUtf8 = "UTF-8 M\xc3\xbcller GmbH";
 class ServerTextDisplay : public ::testing::Test {
   protected:
     AppState& app = TheAppState();
-    void SetUp() override { SKIP_UNLESS_BUILDER_LIVE(); }
+    void SetUp() override { ASSERT_BUILDER_LIVE(); }
     void TearDown() override { ResetServerChoice(); }
 };
 

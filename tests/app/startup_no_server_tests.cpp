@@ -32,8 +32,7 @@ TEST(StartupWithoutServers, BothMenusAskForAServerAndNothingIsRequested) {
     // The boxes of start-up, before any test ran.
     const std::vector<qzTestBox> startup = qzTestBoxes();
     SimpleMessage("PROBE", "is a box shown", nullptr);
-    if (qzTestBoxes().size() == startup.size())
-        GTEST_SKIP() << "message boxes are not realized yet";
+    ASSERT_GT(qzTestBoxes().size(), startup.size()) << "message boxes are not shown";
     ASSERT_EQ(startup.size(), 1u);
     EXPECT_EQ(startup[0].title, "NO SERVERS FOUND");
     EXPECT_EQ(startup[0].text, "No Servers Found\nPlease Specify a Server");

@@ -2,6 +2,7 @@
 #include "archive/archive_extract.h"
 #include "archive/archive_table.h"
 #include "archive_test_util.h"
+#include "unprivileged.h"
 
 #include <cstdio>
 #include <memory>
@@ -52,6 +53,10 @@ TEST_F(Extract, ReplacesAReadOnlyFile) {
     fs::permissions("ro", fs::perms::owner_read);
     EXPECT_EQ(extract(0), ARCHIVE_EXTRACT_OK);
     EXPECT_EQ(read_file("ro"), "new contents");
+    // Root writes over any file; the read-only file must be replaced for a user too.
+    if (RunsAsRoot()) {
+        EXPECT_EQ(RerunUnprivileged(), 0) << "as an unprivileged user";
+    }
 }
 
 TEST_F(Extract, ReplacesAnEmptyDirectoryButNotAFullOne) {

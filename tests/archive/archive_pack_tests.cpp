@@ -32,6 +32,18 @@ struct Pack : ArchiveDir {
     }
 };
 
+using namespace std::string_literals;
+
+// An archive written out byte by byte: the data of the file and of the data member, in table
+// order from byte 0, then one record each for a directory (no size), a file and a data member,
+// the table's length and the magic. All integers little-endian.
+const std::string kHandmade = "abc"s + "zz"s +                                       // data
+                              "\x01"s + "d\0"s + "\xe8\x01\0\0"s +                   // dir d 0750
+                              "\x02"s + "d/f\0"s + "\xa4\x01\0\0"s + "\x03\0\0\0"s + // 0644, 3
+                              "\x00"s + "x\0"s + "\x80\x01\0\0"s + "\x02\0\0\0"s +   // 0600, 2
+                              "\x1f\0\0\0"s +                                        // table: 31
+                              "\x47\x5d\x27\x5f"s;                                   // magic
+
 struct Expected {
     int type;
     std::string name;
@@ -91,6 +103,35 @@ TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
             EXPECT_EQ(read_file(e.name), e.data);
         }
     }
+}
+
+TEST_F(Pack, HandWrittenArchiveIsReadAndPackedAlike) {
+    write_file("handmade", kHandmade);
+    ArchiveList list(archive_read_table("handmade"));
+    ASSERT_NE(list, nullptr) << archive_error_text(archive_last_error());
+    struct Want {
+        int type;
+        const char* name;
+        uint32_t mode, offset, size;
+    };
+    const Want want[] = {{1, "d", 0750, 0, 0}, {2, "d/f", 0644, 0, 3}, {0, "x", 0600, 3, 2}};
+    const ArchiveMember* m = list.get();
+    for (const Want& w : want) {
+        ASSERT_NE(m, nullptr) << w.name;
+        EXPECT_EQ(m->type, w.type) << w.name;
+        EXPECT_EQ(m->name, w.name);
+        EXPECT_EQ(m->mode, w.mode) << w.name;
+        EXPECT_EQ(m->offset, w.offset) << w.name;
+        EXPECT_EQ(m->size, w.size) << w.name;
+        m = m->next;
+    }
+    EXPECT_EQ(m, nullptr);
+
+    ASSERT_EQ(pack("dir d 0750\nfile d/f 0644 " + source("f", "abc") + "\ndata x 0600 " +
+                   source("x", "zz") + "\n"),
+              0)
+        << output;
+    EXPECT_EQ(read_file(out), kHandmade);
 }
 
 TEST_F(Pack, ReportsItsFailuresWithTheirTexts) {

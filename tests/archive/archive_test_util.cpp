@@ -1,7 +1,5 @@
 #include "archive_test_util.h"
 
-#include "archive/archive_format.h"
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -13,32 +11,42 @@
 
 extern char** environ;
 
+// The layout is spelled out here, not taken from the archive code, so that a misreading shared
+// by the reader and the packer still fails.
+namespace {
+
+std::string u32le(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+// Data members (0) and files (2) carry a size; directories (1) do not.
+bool has_size(int type) {
+    return type == 0 || type == 2;
+}
+
+} // namespace
+
 std::string raw_record(const RawMember& m) {
     std::string r(1, static_cast<char>(m.type));
     r += m.name;
     r += '\0';
-    unsigned char word[4];
-    archive_put_u32(word, m.mode);
-    r.append(reinterpret_cast<char*>(word), 4);
-    if (archive_type_has_size(m.type)) {
-        archive_put_u32(word, static_cast<uint32_t>(m.data.size()));
-        r.append(reinterpret_cast<char*>(word), 4);
-    }
+    r += u32le(m.mode);
+    if (has_size(m.type))
+        r += u32le(static_cast<uint32_t>(m.data.size()));
     return r;
 }
 
 std::string raw_trailer(uint32_t table_length) {
-    unsigned char t[8];
-    archive_put_u32(t, table_length);
-    for (int i = 0; i < 4; ++i)
-        t[4 + i] = archive_magic[i];
-    return std::string(reinterpret_cast<char*>(t), 8);
+    return u32le(table_length) + "\x47\x5d\x27\x5f";
 }
 
 std::string raw_archive(const std::vector<RawMember>& members) {
     std::string data, table;
     for (const auto& m : members) {
-        if (archive_type_has_size(m.type))
+        if (has_size(m.type))
             data += m.data;
         table += raw_record(m);
     }

@@ -7,8 +7,10 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <latch>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -44,14 +46,38 @@ TEST(Wire, LittleEndianWhateverTheHost) {
     EXPECT_EQ(get_u16le(b), 0xbeef);
 }
 
+// Four threads alive at once keep four codes apart; a fifth shares the first thread's slot.
+// The threads claim their slots one after another, so which one is the fifth is known.
 TEST(NetError, TakeResetsAndSlotsAreFourPlusShared) {
-    net_set_error(kNetErrTimeout);
+    net_set_error(kNetErrTimeout); // this thread claims the first slot
     EXPECT_EQ(net_take_error(), kNetErrTimeout);
     EXPECT_EQ(net_take_error(), 0);
-    std::thread([] {
-        net_set_error(kNetErrSend);
-        EXPECT_EQ(net_take_error(), kNetErrSend);
-    }).join();
+    const int codes[] = {kNetErrSend, kNetErrRecv, kNetErrClosed, kNetErrBadConn};
+    int taken[4] = {-1, -1, -1, -1};
+    std::latch set(4), first_taken(1);
+    std::latch claimed[4] = {std::latch(1), std::latch(1), std::latch(1), std::latch(1)};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            net_take_error();
+            claimed[i].count_down();
+            net_set_error(codes[i]);
+            set.arrive_and_wait();
+            first_taken.wait();
+            taken[i] = net_take_error();
+        });
+        claimed[i].wait();
+    }
+    set.wait();
+    // All four codes are set; the fifth thread's went into the first thread's slot.
+    EXPECT_EQ(net_take_error(), codes[3]);
+    first_taken.count_down();
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(taken[0], codes[0]);
+    EXPECT_EQ(taken[1], codes[1]);
+    EXPECT_EQ(taken[2], codes[2]);
+    EXPECT_EQ(taken[3], 0); // taken by the first thread already
 }
 
 TEST(Resolve, DottedQuadAndUnknownName) {

@@ -1,7 +1,5 @@
 #include "fake_peer.h"
 
-#include "client/wire.h"
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -25,6 +23,11 @@ int bound_socket(int* port) {
     getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
     *port = ntohs(sa.sin_port);
     return fd;
+}
+
+// The wire's little-endian length prefix, decoded here rather than by the client's own helpers.
+uint32_t prefix_length(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 bool read_all(int fd, unsigned char* p, size_t n) {
@@ -94,8 +97,11 @@ void play(FakePeer* peer) {
         return;
     unsigned char prefix[4];
     if (peer->read_request && read_all(fd, prefix, 4)) {
-        peer->request.resize(get_u32le(prefix));
-        read_all(fd, peer->request.data(), peer->request.size());
+        peer->request.resize(prefix_length(prefix));
+        if (!read_all(fd, peer->request.data(), peer->request.size()))
+            peer->request.clear();
+        peer->raw.assign(prefix, prefix + 4);
+        peer->raw.insert(peer->raw.end(), peer->request.begin(), peer->request.end());
     }
     if (peer->respond)
         peer->steps = peer->respond(peer->request);
@@ -115,7 +121,8 @@ void play(FakePeer* peer) {
 
 std::vector<unsigned char> framed(const std::vector<unsigned char>& payload) {
     std::vector<unsigned char> out(4 + payload.size());
-    put_u32le(static_cast<uint32_t>(payload.size()), out.data());
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(payload.size() >> (8 * i));
     std::copy(payload.begin(), payload.end(), out.begin() + 4);
     return out;
 }

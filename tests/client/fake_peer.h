@@ -26,6 +26,7 @@ struct FakePeer {
     std::vector<PeerStep> steps;
     bool read_request = true;
     std::vector<unsigned char> request; // the payload received
+    std::vector<unsigned char> raw;     // the request as it came: length prefix and payload
     // When set, the steps are made from the request once it has arrived.
     std::function<std::vector<PeerStep>(const std::vector<unsigned char>&)> respond;
     std::thread worker;

@@ -276,6 +276,14 @@ void E2eProgram::key(const std::string& keys) const {
     run("xdotool key --delay 30 " + keys + " 2>/dev/null");
 }
 
+std::vector<std::string> E2eProgram::shownBoxes() const {
+    std::vector<std::string> out;
+    for (const Json& e : windows())
+        if (e.value("shown", false) && e.contains("message"))
+            out.push_back(e.value("caption", "") + ": " + e["message"].get<std::string>());
+    return out;
+}
+
 std::optional<std::string> E2eProgram::waitBox(const std::string& caption, int timeoutMs) {
     std::optional<std::string> text;
     waitFor(

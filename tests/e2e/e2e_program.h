@@ -48,6 +48,8 @@ struct E2eProgram {
     bool typeInto(const std::string& field, const std::string& text);
     void key(const std::string& keys) const;
 
+    // The message boxes shown now, as "caption: message".
+    std::vector<std::string> shownBoxes() const;
     // Message boxes: waits for one with this caption; its text, or nothing in time.
     std::optional<std::string> waitBox(const std::string& caption, int timeoutMs = 15000);
     // Answers the shown box with this caption by pressing keys in it ("Return": its default).

@@ -51,10 +51,25 @@ class Program : public testing::Test {
     E2eProgram app_;
 };
 
+// The INFO lines of the license data, as the server hands them out.
+std::vector<std::string> infoLines(const std::string& data) {
+    std::vector<std::string> lines;
+    std::istringstream in(data);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("INFO: "))
+            lines.push_back(line.substr(6));
+    return lines;
+}
+
+// The first page shows the chosen server's information, and nothing asks the user anything.
 TEST_F(Program, OpensOnTheFirstPage) {
     ASSERT_TRUE(app_.waitShown("lic_notebook"));
     EXPECT_EQ(1, app_.shown("lic_notebook")->value("page", 0));
-    EXPECT_FALSE(contains(itemsOf("vora_display_list"), "ERROR"));
+    const std::vector<std::string> info = infoLines(demoData());
+    ASSERT_EQ(info.size(), 3u);
+    app_.waitFor([&](const Json&) { return itemsOf("vora_display_list") == info; });
+    EXPECT_EQ(itemsOf("vora_display_list"), info);
+    EXPECT_EQ(app_.shownBoxes(), std::vector<std::string>{});
     app_.screenshot("start");
 }
 

@@ -114,7 +114,8 @@ TEST(PageFaults, CutAtEveryByteShowsTheLinesReadBefore) {
     }
 }
 
-// A stall in the payload of the second message (the first for product details), side by side.
+// A stall in the payload of the second message (the first for product details), side by side:
+// the page waits the whole payload wait, then shows what it had.
 TEST(PageFaults, StallShowsTheLinesReadBeforeWithinTheWait) {
     std::vector<ReplyKind> kinds = page_kinds();
     struct Case {
@@ -136,6 +137,7 @@ TEST(PageFaults, StallShowsTheLinesReadBeforeWithinTheWait) {
     for (Case& c : cases) {
         Outcome o = c.outcome.get();
         EXPECT_EQ(o.results, c.kept) << where(*c.kind, c.fault) << show(o.results);
+        EXPECT_GE(o.seconds, kMessageWaitBound - kWaitTolerance) << where(*c.kind, c.fault);
         EXPECT_LT(o.seconds, kMessageWaitBound + kSlack) << where(*c.kind, c.fault);
     }
 }

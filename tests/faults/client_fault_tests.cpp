@@ -12,7 +12,7 @@ namespace {
 // Above the time a close takes to be seen on a loaded machine, below the shortest wait (3.0 s):
 // a reader that ran into a wait instead of seeing the close fails.
 constexpr double kCloseSeen = 2.9;
-// Added to a wait's bound for a stalled case.
+// Added to a wait's bound for a stalled case, for a loaded machine.
 constexpr double kSlack = 4.0;
 
 struct Kinds : ::testing::Test {
@@ -99,7 +99,9 @@ TEST_F(Kinds, CorruptionAtEveryByteNeverLosesTheMessagesBefore) {
 }
 
 // In the length prefix of a later message, in its payload, and at a message's first byte: the
-// waits run side by side, so the test costs about one payload wait.
+// reader waits as long as the protocol says there (3 s for the rest of a prefix, 10 s for a
+// first byte or the rest of a payload) and no longer. The waits run side by side, so the test
+// costs about one payload wait.
 TEST_F(Kinds, StallsEndWithinTheWaitsAndKeepWhatCameBefore) {
     struct Case {
         const ReplyKind* kind;
@@ -126,6 +128,7 @@ TEST_F(Kinds, StallsEndWithinTheWaitsAndKeepWhatCameBefore) {
     for (Case& c : cases) {
         Outcome o = c.outcome.get();
         EXPECT_EQ(o.results, c.kept) << where(*c.kind, c.fault);
+        EXPECT_GE(o.seconds, c.bound - kWaitTolerance) << where(*c.kind, c.fault);
         EXPECT_LT(o.seconds, c.bound + kSlack) << where(*c.kind, c.fault);
         std::cout << "[matrix] " << where(*c.kind, c.fault) << ": ended after " << o.seconds
                   << " s (wait " << c.bound << " s)\n";

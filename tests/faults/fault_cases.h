@@ -42,6 +42,8 @@ Stream layout(const ReplyKind& kind);
 // The client's waits as the protocol fixes them, not as the code under test says.
 constexpr double kPrefixWaitBound = 3.0;
 constexpr double kMessageWaitBound = 10.0;
+// A stalled reader must have waited at least its wait less this: one that gives up early fails.
+constexpr double kWaitTolerance = 0.5;
 
 // The longest the client may wait when the reply stops after `pos` bytes: the rest of a length
 // prefix is awaited 3.0 s, the first byte of a message and every part of a payload 10.0 s.

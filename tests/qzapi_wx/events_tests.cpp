@@ -186,13 +186,14 @@ void recordTimer(qzWord data, qzCallbackRecord* record) {
 
 TEST_F(Events, OneShotTimersFireInTheirOrderOnce) {
     fired.clear();
-    ASSERT_TRUE(qzAddTimeout(100, recordTimer, 100));
+    // Far enough apart that a busy machine pausing between the two calls cannot swap them.
+    ASSERT_TRUE(qzAddTimeout(2000, recordTimer, 2000));
     ASSERT_TRUE(qzAddTimeout(50, recordTimer, 50));
     ASSERT_TRUE(qzWaitFor([] { return fired.size() >= 2; }));
     // A third, later timer shows that nothing fires twice before it.
     ASSERT_TRUE(qzAddTimeout(150, recordTimer, 150));
     ASSERT_TRUE(qzWaitFor([] { return fired.size() >= 3; }));
-    EXPECT_EQ((std::vector<int>{50, 100, 150}), fired);
+    EXPECT_EQ((std::vector<int>{50, 2000, 150}), fired);
 }
 
 std::vector<int> released;

@@ -5,6 +5,7 @@
 #include "tests/gui_harness/gui_harness.h"
 #include "tests/qzapi_wx/test_kinds.h"
 
+#include <wx/app.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -74,7 +75,10 @@ TEST_F(Notebooks, VetoKeepsTheShownPage) {
     log_.setValue = 1;
     clickTab(1);
     ASSERT_TRUE(qzWaitFor([&] { return !log_.calls.empty(); }));
-    qzWaitFor([&] { return log_.calls.size() > 1; }, 300);
+    // A change that followed the veto would be handled before a call queued after it.
+    bool settled = false;
+    wxTheApp->CallAfter([&] { settled = true; });
+    ASSERT_TRUE(qzWaitFor([&] { return settled; }));
     ASSERT_EQ(1u, log_.calls.size()) << "no 6669 after a veto";
     EXPECT_EQ(qzReasonPageChanging, log_.calls[0].record.word[0]);
     EXPECT_EQ(0, book()->GetSelection());

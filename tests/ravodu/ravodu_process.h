@@ -26,3 +26,7 @@ struct RavoduProcess {
 int run_ravodu(const std::string& dir, const std::vector<std::string>& args);
 
 std::string make_temp_dir();
+
+// A plain TCP connection to 127.0.0.1:port, for tests that speak the wire themselves; -1 when
+// it cannot be made.
+int raw_connect(int port);

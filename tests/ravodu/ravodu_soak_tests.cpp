@@ -77,19 +77,6 @@ long status_kb(pid_t pid, const std::string& field) {
     return -1;
 }
 
-int raw_connect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
-
 // Reads whatever comes until the server closes, at most `ms` in all.
 void drain(int fd, int ms) {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);

@@ -61,19 +61,6 @@ struct Ravodu : ::testing::Test {
     }
 };
 
-int raw_connect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // True when the server closed the socket within the limit (end of stream or reset).
 bool closed_within(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};

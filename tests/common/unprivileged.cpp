@@ -1,0 +1,78 @@
+#include "unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fcntl.h>
+#include <iostream>
+#include <pwd.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// An id no account uses, so the child owns nothing that the test did not make for it.
+uid_t unused_id() {
+    uid_t id = 60000 + static_cast<uid_t>(getpid() % 4000);
+    while (getpwuid(id))
+        ++id;
+    return id;
+}
+
+} // namespace
+
+bool RunsAsRoot() {
+    return geteuid() == 0;
+}
+
+int RerunUnprivileged() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (!test || n <= 0)
+        return -1;
+    self[n] = '\0';
+    const std::string id = std::to_string(unused_id());
+    std::vector<std::string> args = {"setpriv",
+                                     "--reuid=" + id,
+                                     "--regid=" + id,
+                                     "--clear-groups",
+                                     self,
+                                     std::string("--gtest_filter=") + test->test_suite_name() +
+                                         "." + test->name()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return -1;
+    // Its own working directory: the test's may be one only root can enter.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    pid_t pid = -1;
+    int failed = posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char buf[4096];
+    for (ssize_t got; !failed && (got = read(out[0], buf, sizeof buf)) > 0;)
+        output.append(buf, static_cast<size_t>(got));
+    close(out[0]);
+    std::cout << output;
+    int status = 0;
+    if (failed || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    // A filter that matched nothing would pass as well.
+    if (WEXITSTATUS(status) == 0 && output.find("[  PASSED  ] 1 test.") == std::string::npos)
+        return -1;
+    return WEXITSTATUS(status);
+}

@@ -1,0 +1,11 @@
+// Tests whose point is a permission that root is never refused: as root they run once more as
+// a throw-away unprivileged user.
+#pragma once
+
+// True when the process may be refused nothing by file permissions.
+bool RunsAsRoot();
+
+// Runs the current test again in a child, through setpriv as an unused uid and gid without
+// supplementary groups; the child's exit status (0 when the test passed), or -1 when it could
+// not be run. Its output goes to this test's output.
+int RerunUnprivileged();
