@@ -1,4 +1,5 @@
 #include "exporter/http_service.h"
+#include "build_info.h"
 
 #include "exporter/server_metrics.h"
 
@@ -35,7 +36,7 @@ std::vector<MetricFamily> own_families(const ExporterSetup& setup, const Exporte
         {"vora_exporter_build_info",
          "The exporter's version.",
          "gauge",
-         {{{{"version", VORA_EXPORTER_VERSION}}, 1}}},
+         {{{{"version", kBuildVersion}}, 1}}},
         {"vora_exporter_servers",
          "Servers reported on the telemetry path.",
          "gauge",

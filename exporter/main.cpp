@@ -1,4 +1,5 @@
 // vora_license_exporter: the state of VORA license servers for Prometheus.
+#include "build_info.h"
 #include "client/program_servers.h"
 #include "client/vora_file.h"
 #include "exporter/http_service.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::cout << "vora_license_exporter, version " << VORA_EXPORTER_VERSION << "\n";
+        std::cout << "vora_license_exporter, version " << kBuildVersion << "\n";
         return 0;
     }
     ExporterSetup setup{*options, {}};
