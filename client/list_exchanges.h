@@ -3,15 +3,12 @@
 #pragma once
 
 #include "client/exchange_engine.h"
+#include "client/protocol.h"
 #include "client/requests.h"
 
 #include <map>
 #include <string>
 #include <vector>
-
-// The receive capacities of the list readers.
-constexpr size_t kJobReplyCapacity = 128;
-constexpr size_t kVendorReplyCapacity = 512;
 
 // Running (or waiting) jobs, appended to `jobs` as their records arrive.
 Exchange job_list_exchange(const ServerEntry* entry, bool waiting, std::vector<JobRecord>& jobs);

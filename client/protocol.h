@@ -7,6 +7,10 @@
 #include <functional>
 #include <string_view>
 
+// The receive capacities of the job-list and vendor-list readers.
+constexpr size_t kJobReplyCapacity = 128;
+constexpr size_t kVendorReplyCapacity = 512;
+
 enum RequestCode : uint16_t {
     kReqRunList = 105,
     kReqWaitList = 106,

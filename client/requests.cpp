@@ -13,10 +13,8 @@
 
 namespace {
 
-constexpr size_t kJobCapacity = 128;
 constexpr size_t kInfoArea = 512;
 constexpr size_t kSummaryCapacity = 256;
-constexpr size_t kVendorCapacity = 512;
 
 // Three bytes as one number, so a name is found with integer compares: this runs once per job.
 constexpr uint32_t pack3(const char* s) {
@@ -137,7 +135,7 @@ int request_wait_list(Connection* conn) {
 }
 
 int read_job_record(Connection* conn, JobRecord* record) {
-    unsigned char buffer[kJobCapacity];
+    unsigned char buffer[kJobReplyCapacity];
     const unsigned char* p = nullptr;
     long n = conn_recv_view(conn, buffer, sizeof buffer, &p);
     uint16_t code = n >= 2 ? get_u16le(p) : 0;
@@ -197,7 +195,7 @@ int request_vendor_list(Connection* conn) {
 int read_vendor_line(Connection* conn, char* text, size_t size) {
     if (!conn || !text)
         return -1;
-    unsigned char p[kVendorCapacity];
+    unsigned char p[kVendorReplyCapacity];
     long n = conn_recv(conn, p, sizeof p);
     uint16_t code = n >= 2 ? get_u16le(p) : 0;
     if (code != kReplyVendorLine && code != kReplyProductLine) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool closing() {
-    const qzwxApp* app = qzGetApp();
-    return !qzToolkitActive() || app->exiting;
-}
-
 wxString fromUtf8(const char* s) {
     return wxString::FromUTF8(s != nullptr ? s : "");
 }
@@ -73,12 +68,12 @@ std::string qzJoinLines(const char* const* lines, int count) {
 }
 
 void qzMessage(const char* title, const char* const* lines, int count) {
-    if (!closing())
+    if (!qzApplicationClosing())
         showBox(title, lines, count, wxOK | wxICON_INFORMATION);
 }
 
 int qzQuestion(const char* title, const char* const* lines, int count) {
-    if (closing())
+    if (qzApplicationClosing())
         return 0;
     return showBox(title, lines, count, wxYES_NO | wxICON_QUESTION) == wxYES ? 1 : 0;
 }
@@ -109,7 +104,7 @@ long qzFileSelectStyle(int flags) {
 char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
                    const char* defaultName, const char* defaultExtension, const char* filter,
                    int flags) {
-    if (closing())
+    if (qzApplicationClosing())
         return nullptr;
     const wxString wildcard = filter != nullptr ? wxString::FromUTF8(qzWindowsWildcard(filter))
                                                 : wxString(wxFileSelectorDefaultWildcardStr);
@@ -119,7 +114,7 @@ char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
 }
 
 char* qzDirSelect(qzHandle widget, const char* message, const char* startDir) {
-    if (closing())
+    if (qzApplicationClosing())
         return nullptr;
     return copyAnswer(wxDirSelector(fromUtf8(message), fromUtf8(startDir), wxDD_DEFAULT_STYLE,
                                     wxDefaultPosition, windowOf(widget)));
