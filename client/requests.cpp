@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr size_t kInfoArea = 512;
@@ -89,10 +93,30 @@ uint64_t before_zero(uint64_t v, bool& ended) {
     return v & ((uint64_t(1) << (8 * first)) - 1);
 }
 
+#ifdef __SSE2__
+// Sixteen bytes in one move: those before the first zero byte, zeros from it on.
+void copy16_before_zero(char* text, const unsigned char* field) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+    const auto zeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    const auto first = static_cast<char>(std::countr_zero(zeros | 0x10000u));
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i keep = _mm_cmplt_epi8(index, _mm_set1_epi8(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_and_si128(v, keep));
+}
+#endif
+
 // A fixed-width field up to its zero byte, cut to the array, which is zero after the text.
-// Eight bytes at a time: four fields of every record of a list.
+// Eight or sixteen bytes at a time: four fields of every record of a list.
 template <size_t Width, size_t N> void copy_field(char (&text)[N], const unsigned char* field) {
     static_assert(Width >= N - 1 && (N - 1) % 8 == 0);
+#ifdef __SSE2__
+    if constexpr (N - 1 == 16) {
+        copy16_before_zero(text, field);
+        text[N - 1] = '\0';
+        return;
+    }
+#endif
     bool ended = false;
     for (size_t i = 0; i < N - 1; i += 8)
         store_u64le(ended ? 0 : before_zero(load_u64le(field + i), ended), text + i);

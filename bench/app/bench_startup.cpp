@@ -1,6 +1,6 @@
 // Start-up of the license manager, from exec to its shown, filled window, against a minimal
 // wxWidgets program that shows one frame, in turns in one run: the median time (goal: at most
-// 1.5 times the reference) and the median peak resident memory (goal: at most 1.3 times).
+// 1.3 times the reference) and the median peak resident memory (goal: at most 1.25 times).
 // The manager asks the stand-in RAVODU.EXE, serving the demo license data on loopback. Both
 // programs end themselves once shown (VORA_EXIT_WHEN_SHOWN).
 #include "ravodu_process.h"
@@ -25,8 +25,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 5;
-constexpr double kTimeGoal = 1.5, kMemoryGoal = 1.3;
+constexpr int kRuns = 9;
+constexpr double kTimeGoal = 1.3, kMemoryGoal = 1.25;
 constexpr int kShowDeadlineMs = 60000;
 
 struct Run {
@@ -161,9 +161,9 @@ int main() {
     const double m = medianOf(ours, memory), mr = medianOf(reference, memory);
     std::printf("    medians of %d: %.3f s against %.3f s; %.0f kB against %.0f kB peak resident\n",
                 kRuns, t, tr, m, mr);
-    std::printf("start-up time to the shown window, manager/one frame: %.2f (goal <= %.1f): %s\n",
+    std::printf("start-up time to the shown window, manager/one frame: %.2f (goal <= %.2f): %s\n",
                 t / tr, kTimeGoal, t / tr <= kTimeGoal ? "met" : "NOT MET");
-    std::printf("start-up peak resident memory, manager/one frame: %.2f (goal <= %.1f): %s\n",
+    std::printf("start-up peak resident memory, manager/one frame: %.2f (goal <= %.2f): %s\n",
                 m / mr, kMemoryGoal, m / mr <= kMemoryGoal ? "met" : "NOT MET");
     return 0;
 }

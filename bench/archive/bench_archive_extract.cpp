@@ -1,5 +1,7 @@
 // Extracting a 200 MB file member against cp of the same archive on the same disk, in one run.
-// Prints both throughputs and their ratio (extraction / cp); the goal is at least 0.8.
+// Prints the throughputs and the ratio extraction / cp (the goal: at least 0.95), and beside it
+// cp --reflink=never (read and write through a buffer) and a bare copy_file_range loop, the
+// kernel copy that extraction and cp both use.
 #include "archive/archive_error.h"
 #include "archive/archive_extract.h"
 #include "archive/archive_format.h"
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -71,15 +74,33 @@ template <class F> double seconds(F&& f) {
     return ok ? d.count() : -1;
 }
 
-bool run_cp(const fs::path& from, const fs::path& to) {
+bool run_cp(const fs::path& from, const fs::path& to, const char* option = nullptr) {
     std::string a = from.string(), b = to.string();
-    char* argv[] = {const_cast<char*>("cp"), a.data(), b.data(), nullptr};
+    std::vector<char*> argv = {const_cast<char*>("cp")};
+    if (option)
+        argv.push_back(const_cast<char*>(option));
+    argv.insert(argv.end(), {a.data(), b.data(), nullptr});
     pid_t pid;
     int status = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The whole file copied by the kernel, the least any copy on this disk can cost.
+bool copy_file_range_loop(const fs::path& from, const fs::path& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ssize_t n = 1;
+    while (in >= 0 && out >= 0 && n > 0)
+        n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    bool ok = in >= 0 && out >= 0 && n == 0;
+    if (out >= 0)
+        ok = close(out) == 0 && ok;
+    if (in >= 0)
+        close(in);
+    return ok;
 }
 
 bool extract(const fs::path& archive_path, const ArchiveMember* m) {
@@ -112,13 +133,18 @@ int main() {
     }
     fs::create_directory(dir.path / "out");
     fs::current_path(dir.path / "out");
-    std::vector<double> ours, cps;
+    std::vector<double> ours, cps, plain_cps, kernel;
+    const fs::path copy = dir.path / "copy";
     for (int i = 0; i < rounds; ++i) {
         ours.push_back(seconds([&] { return extract(archive, list.get()); }));
         fs::remove(dir.path / "out" / "big");
-        cps.push_back(seconds([&] { return run_cp(archive, dir.path / "copy"); }));
-        fs::remove(dir.path / "copy");
-        if (ours.back() < 0 || cps.back() < 0) {
+        cps.push_back(seconds([&] { return run_cp(archive, copy); }));
+        fs::remove(copy);
+        plain_cps.push_back(seconds([&] { return run_cp(archive, copy, "--reflink=never"); }));
+        fs::remove(copy);
+        kernel.push_back(seconds([&] { return copy_file_range_loop(archive, copy); }));
+        fs::remove(copy);
+        if (ours.back() < 0 || cps.back() < 0 || plain_cps.back() < 0 || kernel.back() < 0) {
             fprintf(stderr, "bench_archive_extract: a copy failed\n");
             return 1;
         }
@@ -126,9 +152,14 @@ int main() {
     fs::current_path(dir.path.parent_path());
     double mb = member_size / 1e6;
     double t_ours = median(ours), t_cp = median(cps);
-    printf("extract 200 MB member: %8.1f MB/s (median of %d)\n", mb / t_ours, rounds);
-    printf("cp of the same file:   %8.1f MB/s (median of %d)\n", mb / t_cp, rounds);
-    printf("archive extraction/cp throughput: %.2f (goal >= 0.80): %s\n", t_cp / t_ours,
-           t_cp / t_ours >= 0.8 ? "met" : "NOT MET");
+    double t_plain = median(plain_cps), t_kernel = median(kernel);
+    printf("extract 200 MB member:       %8.1f MB/s (median of %d)\n", mb / t_ours, rounds);
+    printf("cp of the same file:         %8.1f MB/s\n", mb / t_cp);
+    printf("cp --reflink=never:          %8.1f MB/s (extraction/it %.2f)\n", mb / t_plain,
+           t_plain / t_ours);
+    printf("copy_file_range loop:        %8.1f MB/s (extraction/it %.2f)\n", mb / t_kernel,
+           t_kernel / t_ours);
+    printf("archive extraction/cp throughput: %.2f (goal >= 0.95): %s\n", t_cp / t_ours,
+           t_cp / t_ours >= 0.95 ? "met" : "NOT MET");
     return 0;
 }

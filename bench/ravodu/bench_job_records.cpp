@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     const double ours = reporter.medians["BM_ReadJobRecords"];
     const double raw = reporter.medians["BM_RawSocketRead"];
     if (ours > 0 && raw > 0)
-        std::printf("job listing/raw socket reading: %.2f (goal <= 1.5): %s\n", ours / raw,
-                    ours / raw <= 1.5 ? "met" : "NOT MET");
+        std::printf("job listing/raw socket reading: %.2f (goal <= 1.2): %s\n", ours / raw,
+                    ours / raw <= 1.2 ? "met" : "NOT MET");
     return 0;
 }

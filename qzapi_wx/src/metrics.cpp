@@ -13,6 +13,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 qzMetricsRecord qzMetrics;
 
@@ -43,10 +45,14 @@ wxSize textExtent(wxDC& dc, const wxFont& font, const wxString& text) {
 }
 
 // Creating a client context costs more than measuring on it, and a form measures every label
-// and button: the top window's context is kept until that window goes or the toolkit ends.
+// and button: the top window's context is kept until that window goes or the toolkit ends,
+// with the font last set on it and the extents it measured, since a form measures the same
+// texts again ("M" and "0" for every text field, repeated labels).
 struct KeptContext {
     wxWindow* window = nullptr;
     wxClientDC* dc = nullptr;
+    wxFont font;
+    std::map<std::pair<const wxObjectRefData*, std::string>, wxSize> extents;
 };
 KeptContext kept;
 
@@ -75,20 +81,32 @@ wxDC* contextOf(wxWindow* top) {
     return kept.dc->IsOk() ? kept.dc : nullptr;
 }
 
+// A sample font lives as long as the toolkit, so its shared data names it; the text font is
+// replaced only through qzSetTextMeasureFont, which forgets the extents.
+wxSize keptExtent(wxDC& dc, const wxFont& font, const std::string& text) {
+    const auto key = std::make_pair(font.GetRefData(), text);
+    if (const auto found = kept.extents.find(key); found != kept.extents.end())
+        return found->second;
+    if (font.GetRefData() != kept.font.GetRefData()) {
+        dc.SetFont(font);
+        kept.font = font;
+    }
+    return kept.extents[key] = dc.GetTextExtent(wxString::FromUTF8(text));
+}
+
 // Measures on the top window's client context, or on the screen when there is none yet.
 // Without a font a fresh context measures in its own default font.
 wxSize measureText(const wxFont& font, const std::string& text) {
-    const wxString s = wxString::FromUTF8(text);
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
         if (font.IsOk()) {
             if (wxDC* dc = contextOf(top))
-                return textExtent(*dc, font, s);
+                return keptExtent(*dc, font, text);
         } else if (wxClientDC dc(top); dc.IsOk()) {
-            return textExtent(dc, font, s);
+            return textExtent(dc, font, wxString::FromUTF8(text));
         }
     }
     wxScreenDC dc;
-    return textExtent(dc, font, s);
+    return textExtent(dc, font, wxString::FromUTF8(text));
 }
 
 void measureUnits(wxWindow* frame) {
@@ -136,9 +154,36 @@ void measureTextField(wxWindow* frame) {
     text->Destroy();
 }
 
+// The sample radio button is the only one in its group, so it is checked, and GTK's theme draws
+// the check mark from an SVG image: loading it maps an image library of several megabytes
+// (librsvg, libxml2) that the license manager never needs otherwise. The mark's size comes from
+// the theme's minimum width and height, not from the image, so the sample is measured without it.
+class qzwxMeasuringRadioButton : public wxRadioButton {
+  public:
+    explicit qzwxMeasuringRadioButton(wxWindow* parent) {
+        // Created in two steps so that Create's size request already calls the override.
+        Create(parent, wxID_ANY, " ", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+               "radioButton");
+    }
+
+  protected:
+    wxSize DoGetBestSize() const override {
+#ifdef __WXGTK3__
+        if (!markDropped) {
+            markDropped = true;
+            const_cast<qzwxMeasuringRadioButton*>(this)->GTKApplyCssStyle(
+                "radio { -gtk-icon-source: none; }");
+        }
+#endif
+        return wxRadioButton::DoGetBestSize();
+    }
+
+  private:
+    mutable bool markDropped = false;
+};
+
 void measureToggle(wxWindow* frame) {
-    auto* radio = new wxRadioButton(frame, wxID_ANY, " ", wxDefaultPosition, wxDefaultSize, 0,
-                                    wxDefaultValidator, "radioButton");
+    auto* radio = new qzwxMeasuringRadioButton(frame);
     qzMetrics.toggleHeight = bestSize(radio).y;
     qzMetrics.toggleIndicatorWidth = bestSize(radio).x;
     sampleFonts.toggle = radio->GetFont();
@@ -186,6 +231,7 @@ void qzMeasureMetrics() {
     deriveGaps();
     measureMenuBar(frame);
     frame->Destroy();
+    kept.extents.clear(); // measured in the sample fonts just replaced
 }
 
 int ButtonWidth(const std::string& label) {
@@ -215,4 +261,5 @@ void qzForgetMeasuringContext() {
 
 void qzSetTextMeasureFont(const wxFont& font) {
     sampleFonts.text = font;
+    kept.extents.clear();
 }

@@ -18,7 +18,6 @@ void qzApplyPosition(wxWindow* window, const qzPosition& p) {
         return;
     if (auto* sizer = dynamic_cast<qzwxSizer*>(parent->GetSizer())) {
         sizer->AddPlaced({window, p.x, p.y, p.width, p.height, qzPlacementMode(p.flags)});
-        sizer->Layout();
         return;
     }
     if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent)) {

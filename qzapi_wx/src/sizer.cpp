@@ -85,20 +85,25 @@ wxRect qzAdjustPlacement(wxWindow* window, wxRect target) {
 }
 
 void qzwxSizer::RepositionChildren(const wxSize&) {
-    for (const qzwxPositionInfo& info : placements) {
-        wxWindow* window = info.window;
-        const wxRect target =
-            qzAdjustPlacement(window, qzPlacementRect(info, fractionBase, m_position, m_size));
-        if (window->GetPosition() != target.GetPosition())
-            window->Move(target.GetPosition());
-        if (window->GetSize() != target.GetSize())
-            window->SetSize(target.GetSize());
-    }
+    for (const qzwxPositionInfo& info : placements)
+        place(info);
+}
+
+void qzwxSizer::place(const qzwxPositionInfo& info) {
+    wxWindow* window = info.window;
+    const wxRect target =
+        qzAdjustPlacement(window, qzPlacementRect(info, fractionBase, m_position, m_size));
+    if (window->GetPosition() != target.GetPosition())
+        window->Move(target.GetPosition());
+    if (window->GetSize() != target.GetSize())
+        window->SetSize(target.GetSize());
 }
 
 void qzwxSizer::AddPlaced(const qzwxPositionInfo& info) {
     placements.push_back(info);
     Add(info.window); // also makes this the window's containing sizer
+    // The others stay where they are, so a form of n widgets is not laid out n times over.
+    place(placements.back());
 }
 
 bool qzwxSizer::Detach(wxWindow* window) {

@@ -29,7 +29,8 @@ class qzwxSizer : public wxSizer {
     void RepositionChildren(const wxSize& minSize) override;
     bool Detach(wxWindow* window) override;
 
-    // Adds window with a copy of its placement; the window's containing sizer becomes this.
+    // Adds window with a copy of its placement and places it; the window's containing sizer
+    // becomes this.
     void AddPlaced(const qzwxPositionInfo& info);
     // Stores a new x, y, width or height (QZR_X, QZR_Y, QZR_WIDTH, QZR_HEIGHT) of child in its
     // placement record; the caller lays the sizer out afterwards.
@@ -39,6 +40,9 @@ class qzwxSizer : public wxSizer {
 
     int fractionBase;
     std::vector<qzwxPositionInfo> placements; // in the order the children were added
+
+  private:
+    void place(const qzwxPositionInfo& info);
 };
 
 // The rectangle a record asks for in an area at origin of size, before adjustments by kind.

@@ -7,6 +7,7 @@
 
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/radiobut.h>
 #include <wx/toplevel.h>
 
 #include <filesystem>
@@ -54,6 +55,18 @@ TEST(Metrics, AreMeasuredAndDerivedConsistently) {
     EXPECT_EQ(static_cast<int>(8 * m.unitX + 0.5), m.gap8X);
     EXPECT_EQ(static_cast<int>(m.unitY + 0.5), m.gap1Y);
     EXPECT_EQ((m.choiceHeight - m.labelHeight) / 2, m.choiceLabelOffset);
+}
+
+// The sample radio button is measured without its theme's check mark image; it must still
+// measure as a plain one does in the measuring window's bold font.
+TEST(Metrics, ToggleSizesAreThoseOfAPlainRadioButton) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "plain radio button");
+    frame->SetFont(frame->GetFont().Bold());
+    auto* radio = new wxRadioButton(frame, wxID_ANY, " ");
+    const wxSize best = radio->GetEffectiveMinSize();
+    EXPECT_EQ(best.y, qzMetrics.toggleHeight);
+    EXPECT_EQ(best.x, qzMetrics.toggleIndicatorWidth);
+    delete frame;
 }
 
 TEST(Metrics, MeasuringFunctionsAddTheControlsPadding) {
