@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -174,7 +177,12 @@ TEST_F(SystemManager, TheServiceOutlivesTheAdministratorsSession) {
     }
     ASSERT_EQ(run_as("vora-admin", "admin"), 0);
     std::system("loginctl terminate-user vora-admin 2>/dev/null");
-    EXPECT_EQ(FirstOutputLine("loginctl list-users --no-legend | grep -c vora-admin"), "0");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FirstOutputLine("loginctl list-users --no-legend | grep -c vora-admin") != "0" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(FirstOutputLine("loginctl list-users --no-legend | grep -c vora-admin"), "0")
+        << "the administrator's sessions have ended";
     EXPECT_EQ(ServiceQueryState(name), 4);
     EXPECT_TRUE(answers(port));
 }
@@ -188,8 +196,7 @@ TEST_F(SystemManager, ARefusedAdministratorChangesNothing) {
             << platform_last_error_text();
         EXPECT_EQ(ServiceExists(other), 0);
         EXPECT_EQ(ServiceStart(name), -4);
-        EXPECT_NE(platform_last_error_text().find("Access denied"), std::string::npos)
-            << platform_last_error_text();
+        EXPECT_EQ(platform_last_error().code, EACCES) << platform_last_error_text();
         EXPECT_EQ(ServiceSetStartType(name, -1), -3);
         EXPECT_EQ(ServiceUninstall(name), -4);
         return;
