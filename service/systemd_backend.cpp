@@ -177,8 +177,9 @@ bool user_lingers() {
     return !file.empty() && access(file.c_str(), F_OK) == 0;
 }
 
-// Asks logind, through polkit, to keep this user's manager running after the last session.
-bool turn_on_lingering() {
+// Asks logind, through polkit, to keep this user's manager running after the last session;
+// whether it did is read back from its record.
+void turn_on_lingering() {
     sd_bus* bus = nullptr;
     int r = sd_bus_open_system(&bus);
     BusError error;
@@ -189,7 +190,6 @@ bool turn_on_lingering() {
                                nullptr, "ubb", static_cast<uint32_t>(getuid()), 1, 1);
     }
     sd_bus_flush_close_unref(bus);
-    return r >= 0 || fail_bus(r, error.error);
 }
 
 // Loads the unit and tells whether systemd found it; its object path in `path`.
@@ -321,9 +321,7 @@ ServiceHandle create_service(void*, ServiceHandle manager, const std::string& na
     // Without lingering the user's manager, and the service with it, ends at logout; the
     // install stands all the same, and service_outlives_logout() tells.
     if (m.user && !user_lingers()) {
-        PlatformError saved = platform_last_error();
         turn_on_lingering();
-        platform_set_error(saved.code, saved.text);
     }
     *result = CreateResult::created;
     return new_service_handle(m, name, unit.unit, path);

@@ -1,6 +1,7 @@
 #include "service/unit_files.h"
 
 #include "platform/last_error.h"
+#include "platform/synced_file.h"
 #include "service/systemd_unit.h"
 
 #include <cerrno>
@@ -20,39 +21,10 @@ std::string folder_of(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
 }
 
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes text into a fresh file beside `path`; its name, or empty with the last error set.
 std::string write_temp(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        platform_set_errno();
-        return {};
-    }
-    bool ok = fchmod(fd, 0644) == 0 && write_all(fd, text) && fsync(fd) == 0;
-    if (!ok)
-        platform_set_errno();
-    if (close(fd) != 0 && ok) {
-        platform_set_errno();
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return {};
-    }
-    return temp;
+    std::string temp = path + ".new-" + std::to_string(getpid());
+    return platform_write_synced(temp, text) ? temp : std::string();
 }
 
 std::optional<std::string> read_regular(int fd) {
