@@ -68,7 +68,18 @@ endforeach()
 add_custom_target(vora-man-pages ALL DEPENDS ${vora_man_outputs})
 install(FILES ${vora_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VORA_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${vora_pkg_dir}/debian/copyright
+        DESTINATION ${VORA_DOC_DIR})
+# A native package's changelog, dated from SOURCE_DATE_EPOCH when set (reproducible builds).
+string(TIMESTAMP vora_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(vora_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${vora_pkg_dir}/debian/changelog.in ${vora_changelog} @ONLY)
+add_custom_command(OUTPUT ${vora_changelog}.gz
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${vora_changelog} ${vora_changelog}.gz
+  DEPENDS ${vora_changelog}
+  VERBATIM)
+add_custom_target(vora-changelog ALL DEPENDS ${vora_changelog}.gz)
+install(FILES ${vora_changelog}.gz DESTINATION ${VORA_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/ravodu/demo/server_data DESTINATION ${VORA_DOC_DIR}/examples)
 
 # The Prometheus exporter, its service (started by the administrator, not on installation) and

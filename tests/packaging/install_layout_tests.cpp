@@ -86,6 +86,8 @@ TEST_F(InstalledTree, EachFileIsInItsPlace) {
         {"share/man/man1/RAVODU.EXE.1.gz", Kind::File},
         {"share/man/man1/vora-pack.1.gz", Kind::File},
         {"share/doc/vora-license-manager/examples/server_data", Kind::File},
+        {"share/doc/vora-license-manager/copyright", Kind::File},
+        {"share/doc/vora-license-manager/changelog.gz", Kind::File},
         {"bin/vora_license_exporter", Kind::Program},
         {"share/man/man1/vora_license_exporter.1.gz", Kind::File},
         {"lib/systemd/system/vora-license-exporter.service", Kind::File},
