@@ -22,10 +22,10 @@ constexpr const char* kUnitFileMark =
 // The unit file of a service: Type=notify, ExecStart the binary path alone, WorkingDirectory
 // its directory, Description the service name, enabled from the manager's default target, the
 // server sandboxed so that it may write its directory only (under the system manager also as
-// kServiceUser, with a private /tmp and no view of homes or kernel settings). None (last error EINVAL) when a value cannot be written so that systemd
-// reads it back unchanged and run: a binary path that is not absolute or holds quotes or
-// backslashes, control characters, a value that would end its line in a backslash or in white
-// space.
+// kServiceUser, with a private /tmp and no view of homes or kernel settings). None (last error
+// EINVAL) when a value cannot be written so that systemd reads it back unchanged and run: a binary
+// path that is not absolute or holds quotes or backslashes, control characters, a value that would
+// end its line in a backslash or in white space.
 std::optional<std::string> unit_file_text(const std::string& service_name,
                                           const std::string& binary_path, bool user_manager);
 
