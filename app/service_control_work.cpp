@@ -14,6 +14,9 @@ constexpr int kTimeOutLogLines = 20;
 
 const char* const kSuccess = "SUCCESS";
 const char* const kFailure = "SERVICE FAILURE";
+const char* const kStopsAtLogout =
+    "The service stops when you log out: your user's service manager does not linger "
+    "(loginctl enable-linger turns that on).";
 
 // One row of a result table: the title, the line, and whether the error text follows.
 struct ResultText {
@@ -90,15 +93,26 @@ std::string last_error_text() {
     return FormatSystemError(-1, kErrorRoom);
 }
 
+// The administrator may be asked for a password meanwhile.
 ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& service) {
+    set_busy(dialogs, true);
     int result = ServiceInstall(service, kLicenseServerExe);
-    report(dialogs, kInstallTexts, result, last_error_text());
+    std::string error = last_error_text();
+    bool outlives_logout = result != 1 || ServiceOutlivesLogout();
+    set_busy(dialogs, false);
+    if (outlives_logout)
+        report(dialogs, kInstallTexts, result, error);
+    else
+        show(dialogs, {kSuccess, {"Service Successfully Installed.", kStopsAtLogout}});
     return {true, false};
 }
 
 ServiceControlOutcome uninstall(const PageDialogs& dialogs, const std::string& service) {
+    set_busy(dialogs, true);
     int result = ServiceUninstall(service);
-    report(dialogs, kUninstallTexts, result, last_error_text());
+    std::string error = last_error_text();
+    set_busy(dialogs, false);
+    report(dialogs, kUninstallTexts, result, error);
     return {true, false};
 }
 

@@ -75,8 +75,8 @@ std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
 }
 
 void open_document(const PageDialogs& dialogs, const std::string& buttonText,
-                   const std::string& document) {
-    intptr_t result = platform_launch(document, "", "", LaunchShow::Normal);
+                   const std::string& document, const std::string& params) {
+    intptr_t result = platform_launch(document, params, "", LaunchShow::Normal);
     if (result > 32)
         return;
     show(dialogs,
@@ -89,12 +89,13 @@ void open_document(const PageDialogs& dialogs, const std::string& buttonText,
 void RunServiceUtility(const std::string& buttonText, const PageDialogs& dialogs,
                        const std::string& service) {
     std::optional<std::string> document;
-    if (buttonText == "Open Windows SCM")
-        document = "services.msc";
-    else if (buttonText == "Open Windows Event Log")
-        document = "eventvwr.msc";
-    else if (buttonText == "Open RAVODU Log")
+    std::string params;
+    if (buttonText == "Open Windows SCM" || buttonText == "Open Windows Event Log") {
+        document = buttonText == "Open Windows SCM" ? "services.msc" : "eventvwr.msc";
+        params = ServiceConsoleParams(service);
+    } else if (buttonText == "Open RAVODU Log") {
         document = copy_service_log(dialogs, service);
+    }
     if (document)
-        open_document(dialogs, buttonText, *document);
+        open_document(dialogs, buttonText, *document, params);
 }

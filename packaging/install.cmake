@@ -12,6 +12,19 @@ set(vora_pkg_dir ${CMAKE_SOURCE_DIR}/packaging)
 install(TARGETS voralic vora-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ravodu RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
 
+# The helper that writes the service's unit file for an administrator who is not root, and the
+# polkit action pkexec runs it under; the action names the helper's installed path, known only
+# when the prefix is (cpack installs under its own).
+install(TARGETS vora-service-helper RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
+set(vora_policy com.vora.license-manager.policy)
+install(CODE "
+  set(VORA_HELPER_PATH \"\${CMAKE_INSTALL_PREFIX}/${VORA_PRIVATE_DIR}/vora-service-helper\")
+  configure_file(\"${vora_pkg_dir}/polkit/${vora_policy}.in\"
+                 \"${CMAKE_BINARY_DIR}/packaging/polkit/${vora_policy}\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/packaging/polkit/${vora_policy}\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/polkit-1/actions\")
+")
+
 if(TARGET vora-license-info)
   install(TARGETS vora-license-info RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
   # A relative link, so the tree works wherever DESTDIR puts it.
@@ -55,7 +68,18 @@ endforeach()
 add_custom_target(vora-man-pages ALL DEPENDS ${vora_man_outputs})
 install(FILES ${vora_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VORA_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${vora_pkg_dir}/debian/copyright
+        DESTINATION ${VORA_DOC_DIR})
+# A native package's changelog, dated from SOURCE_DATE_EPOCH when set (reproducible builds).
+string(TIMESTAMP vora_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(vora_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${vora_pkg_dir}/debian/changelog.in ${vora_changelog} @ONLY)
+add_custom_command(OUTPUT ${vora_changelog}.gz
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${vora_changelog} ${vora_changelog}.gz
+  DEPENDS ${vora_changelog}
+  VERBATIM)
+add_custom_target(vora-changelog ALL DEPENDS ${vora_changelog}.gz)
+install(FILES ${vora_changelog}.gz DESTINATION ${VORA_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/ravodu/demo/server_data DESTINATION ${VORA_DOC_DIR}/examples)
 
 # The Prometheus exporter, its service (started by the administrator, not on installation) and

@@ -16,9 +16,17 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 # The library dependencies come from dpkg-shlibdeps (dpkg-dev); the programs the manager
-# starts are recommended: xdg-open for documents and folders, systemd for the service.
+# starts are recommended: xdg-open for documents and folders, systemd for the service, pkexec
+# for an administrator who is not root.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_tools.cmake)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, systemd")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, systemd, pkexec")
 set(CPACK_STRIP_FILES ON)
+# The maintainer scripts make the service's user and state folder, take the service away on
+# removal and its state on purge; adduser makes the user.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+set(vora_debian_dir ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${vora_debian_dir}/postinst ${vora_debian_dir}/prerm ${vora_debian_dir}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

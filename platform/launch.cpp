@@ -147,11 +147,19 @@ Argv split_params(const std::string& params) {
     return out;
 }
 
-std::string default_console_script(bool journal) {
-    const char* scope = geteuid() == 0 ? "" : " --user";
-    std::string unit = " vora-license-manager.service";
-    std::string show = journal ? std::string("journalctl") + scope + " -u" + unit
-                               : std::string("systemctl") + scope + " status" + unit;
+std::string shell_quoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The console's params name the manager (systemctl's --system or --user) and the unit.
+std::string default_console_script(bool journal, const Argv& words) {
+    std::string scope = words.empty() ? "" : " " + shell_quoted(words[0]);
+    std::string unit = words.size() < 2 ? "" : " " + shell_quoted(words[1]);
+    std::string show = journal ? "journalctl" + scope + (unit.empty() ? "" : " -u" + unit)
+                               : "systemctl" + scope + " status" + unit;
     return show + " --no-pager; echo; echo 'Press Enter to close.'; read -r _";
 }
 
@@ -167,13 +175,18 @@ bool on_path(const std::string& program) {
 }
 
 // The console documents run a command of the administrator's setting, or a terminal of ours.
-Argv console_command(const std::string& file) {
+// The setting gets the params as its arguments ($1, $2).
+Argv console_command(const std::string& file, const std::string& params) {
     bool journal = file == "eventvwr.msc";
+    Argv words = split_params(params);
     const char* setting = getenv(journal ? "VORA_EVENT_VIEWER" : "VORA_SERVICE_CONSOLE");
-    if (setting && *setting)
-        return {"/bin/sh", "-c", setting};
+    if (setting && *setting) {
+        Argv argv{"/bin/sh", "-c", setting, "sh"};
+        argv.insert(argv.end(), words.begin(), words.end());
+        return argv;
+    }
     std::string terminal = on_path("x-terminal-emulator") ? "x-terminal-emulator" : "xterm";
-    return {terminal, "-e", "/bin/sh", "-c", default_console_script(journal)};
+    return {terminal, "-e", "/bin/sh", "-c", default_console_script(journal, words)};
 }
 
 bool is_console_document(const std::string& file) {
@@ -200,7 +213,7 @@ std::string current_dir() {
 
 Argv command_for(const std::string& file, const std::string& params) {
     if (is_console_document(file))
-        return console_command(file);
+        return console_command(file, params);
     struct stat st;
     if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
         // Relative to where we are now, not to the directory the program starts in.

@@ -21,7 +21,9 @@ enum LaunchResult : intptr_t {
 // An executable file runs directly with params split at blanks, in dir when given; hidden, its
 // output goes to /dev/null. Anything else opens through xdg-open. The Windows consoles
 // "services.msc" and "eventvwr.msc" run the commands of the settings VORA_SERVICE_CONSOLE and
-// VORA_EVENT_VIEWER, by default the service's status and its journal in a terminal.
+// VORA_EVENT_VIEWER, by default the service's status and its journal in a terminal; their params
+// are the manager's option and the unit ("--system vora-license-manager.service"), passed to a
+// setting's command as $1 and $2.
 // Does not wait for the launched program.
 intptr_t platform_launch(const std::string& file, const std::string& params, const std::string& dir,
                          LaunchShow show);

@@ -6,6 +6,7 @@
 #include "service/win32_backend.h"
 #else
 #include "service/systemd_backend.h"
+#include "service/systemd_unit.h"
 #endif
 
 const ServiceOps& service_platform_ops() {
@@ -74,4 +75,22 @@ int ServiceCanStop(const std::string& name) {
 
 int ServiceCanConfigure(const std::string& name) {
     return service_can_configure(service_platform_ops(), name);
+}
+
+std::string ServiceConsoleParams(const std::string& name) {
+#ifdef _WIN32
+    (void)name;
+    return {};
+#else
+    bool user = service_use_user_manager().value_or(false);
+    return std::string(user ? "--user " : "--system ") + service_unit_name(name);
+#endif
+}
+
+bool ServiceOutlivesLogout() {
+#ifdef _WIN32
+    return true;
+#else
+    return service_outlives_logout();
+#endif
 }

@@ -43,5 +43,14 @@ int ServiceCanStart(const std::string& name);
 int ServiceCanStop(const std::string& name);
 int ServiceCanConfigure(const std::string& name);
 
+// What the service console and the event viewer are told to show: on Linux the manager the
+// service layer uses and the service's unit ("--user vora-license-manager.service"), so they
+// show the service these operations act on.
+std::string ServiceConsoleParams(const std::string& name);
+
+// Whether the service keeps running after the administrator logs out (on Linux, false for a
+// user's manager without lingering).
+bool ServiceOutlivesLogout();
+
 // The primitives of this platform's service manager.
 const ServiceOps& service_platform_ops();

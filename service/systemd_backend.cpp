@@ -2,6 +2,8 @@
 
 #include "platform/last_error.h"
 #include "service/systemd_unit.h"
+#include "service/unit_files.h"
+#include "service/unit_helper.h"
 
 #include <systemd/sd-bus.h>
 
@@ -9,10 +11,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -126,9 +126,17 @@ std::string unit_file_path(const Handle& h) {
     return service_unit_dir(h.user) + "/" + h.unit;
 }
 
+// Whether we write unit files ourselves: in a user's manager, or as root. Anybody else has
+// the privileged helper write them into the system manager's folder.
+bool writes_directly(const Handle& h) {
+    return h.user || geteuid() == 0;
+}
+
 // Whether we may write unit files: the unit folder, or the nearest folder above it that
-// exists, is writable for us.
+// exists, is writable for us, or the helper is there to write it for us.
 bool units_writable(bool user) {
+    if (!user && geteuid() != 0 && !unit_helper_path().empty())
+        return true;
     std::filesystem::path dir = service_unit_dir(user);
     std::error_code ec;
     while (!std::filesystem::exists(dir, ec) && dir.has_parent_path() && dir != dir.parent_path())
@@ -138,64 +146,50 @@ bool units_writable(bool user) {
     return fail(EACCES, "No right to write unit files in " + service_unit_dir(user));
 }
 
-// Writes text into a fresh file beside `path`; its name, or empty with the last error set.
-std::string write_temp(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        platform_set_errno();
-        return {};
-    }
-    size_t done = 0;
-    bool ok = fchmod(fd, 0644) == 0;
-    while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        ok = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    ok = ok && fsync(fd) == 0;
-    if (!ok)
-        platform_set_errno();
-    if (close(fd) != 0 && ok) {
-        platform_set_errno();
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return {};
-    }
-    return temp;
+bool create_unit_file(const Handle& h, const std::string& binary_path) {
+    if (!writes_directly(h))
+        return run_unit_helper({"create", h.name, binary_path});
+    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
+    return text && unit_file_create(unit_file_path(h), *text);
 }
 
-// Puts a new file in place; fails with EEXIST when one is there already.
-bool write_new_file(const std::string& path, const std::string& text) {
-    std::string temp = write_temp(path, text);
-    if (temp.empty())
-        return false;
-    int r = link(temp.c_str(), path.c_str());
-    int saved = errno;
-    unlink(temp.c_str());
-    return r == 0 || fail(saved, saved == EEXIST ? "The unit file " + path + " already exists"
-                                                 : platform_error_text(saved));
+bool repoint_unit_file(const Handle& h, const std::string& binary_path) {
+    if (!writes_directly(h))
+        return run_unit_helper({"repoint", h.name, binary_path});
+    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
+    return text && unit_file_replace_own(unit_file_path(h), *text);
 }
 
-bool replace_file(const std::string& path, const std::string& text) {
-    std::string temp = write_temp(path, text);
-    if (temp.empty())
-        return false;
-    if (rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    platform_set_errno();
-    unlink(temp.c_str());
-    return false;
+bool remove_unit_file(const Handle& h) {
+    if (!writes_directly(h))
+        return run_unit_helper({"remove", h.name});
+    return unit_file_remove_own(unit_file_path(h));
 }
 
-// Only the unit files this layer wrote are rewritten or removed.
-bool own_unit_file(const Handle& h) {
-    struct stat st;
-    if (lstat(unit_file_path(h).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return true;
-    return fail(ENOENT, "The unit " + h.unit + " has no unit file in " + service_unit_dir(h.user));
+// logind keeps the users whose manager runs without a session as files here.
+std::string linger_file() {
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_name ? std::string("/var/lib/systemd/linger/") + pw->pw_name : "";
+}
+
+bool user_lingers() {
+    std::string file = linger_file();
+    return !file.empty() && access(file.c_str(), F_OK) == 0;
+}
+
+// Asks logind, through polkit, to keep this user's manager running after the last session;
+// whether it did is read back from its record.
+void turn_on_lingering() {
+    sd_bus* bus = nullptr;
+    int r = sd_bus_open_system(&bus);
+    BusError error;
+    if (r >= 0) {
+        sd_bus_set_allow_interactive_authorization(bus, 1);
+        r = sd_bus_call_method(bus, "org.freedesktop.login1", "/org/freedesktop/login1",
+                               "org.freedesktop.login1.Manager", "SetUserLinger", &error.error,
+                               nullptr, "ubb", static_cast<uint32_t>(getuid()), 1, 1);
+    }
+    sd_bus_flush_close_unref(bus);
 }
 
 // Loads the unit and tells whether systemd found it; its object path in `path`.
@@ -252,6 +246,8 @@ ServiceHandle open_manager(void*, uint32_t rights) {
     }
     // A reload on a busy machine can outlast sd-bus's default of 25 s.
     sd_bus_set_method_call_timeout(bus, kBusCallTimeoutUsec);
+    // polkit may ask an administrator who is not root for the password.
+    sd_bus_set_allow_interactive_authorization(bus, 1);
     Handle* h = new Handle{bus, *user, false, {}, {}, {}};
     std::string version;
     bool ok = get_string(*h, manager_path, manager_iface, "Version", &version);
@@ -288,7 +284,8 @@ ServiceHandle open_service(void*, ServiceHandle manager, const std::string& name
 // Takes back a unit file whose unit could not be set up, keeping the error that said why.
 void withdraw(const Handle& h) {
     PlatformError saved = platform_last_error();
-    unlink(unit_file_path(h).c_str());
+    unit_files(h, "DisableUnitFiles", false);
+    remove_unit_file(h);
     reload(h);
     platform_set_error(saved.code, saved.text);
 }
@@ -297,8 +294,7 @@ ServiceHandle create_service(void*, ServiceHandle manager, const std::string& na
                              const std::string& binary_path, CreateResult* result) {
     const Handle& m = *as_handle(manager);
     *result = CreateResult::failed;
-    std::optional<std::string> text = unit_file_text(name, binary_path, m.user);
-    if (!text)
+    if (!unit_file_text(name, binary_path, m.user))
         return nullptr;
     Handle unit = m;
     unit.name = name;
@@ -312,13 +308,7 @@ ServiceHandle create_service(void*, ServiceHandle manager, const std::string& na
         fail(EEXIST, "The unit " + unit.unit + " is already installed");
         return nullptr;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(service_unit_dir(m.user), ec);
-    if (ec) {
-        fail(ec.value(), "Cannot create " + service_unit_dir(m.user) + ": " + ec.message());
-        return nullptr;
-    }
-    if (!write_new_file(unit_file_path(unit), *text)) {
+    if (!create_unit_file(unit, binary_path)) {
         if (platform_last_error().code == EEXIST)
             *result = CreateResult::exists;
         return nullptr;
@@ -328,20 +318,19 @@ ServiceHandle create_service(void*, ServiceHandle manager, const std::string& na
         withdraw(unit);
         return nullptr;
     }
+    // Without lingering the user's manager, and the service with it, ends at logout; the
+    // install stands all the same, and service_outlives_logout() tells.
+    if (m.user && !user_lingers()) {
+        turn_on_lingering();
+    }
     *result = CreateResult::created;
     return new_service_handle(m, name, unit.unit, path);
 }
 
 bool delete_service(void*, ServiceHandle service) {
     const Handle& h = *as_handle(service);
-    if (!own_unit_file(h) || !unit_files(h, "DisableUnitFiles", false) ||
-        !unit_files(h, "UnmaskUnitFiles", false))
-        return false;
-    if (unlink(unit_file_path(h).c_str()) != 0) {
-        platform_set_errno();
-        return false;
-    }
-    if (!reload(h))
+    if (!unit_file_read_own(unit_file_path(h)) || !unit_files(h, "DisableUnitFiles", false) ||
+        !unit_files(h, "UnmaskUnitFiles", false) || !remove_unit_file(h) || !reload(h))
         return false;
     PlatformError saved = platform_last_error();
     call(h, "ResetFailedUnit", nullptr, "s", h.unit.c_str()); // only tidies the manager's list
@@ -421,19 +410,30 @@ bool exec_start_path(const Handle& h, std::string* out) {
     return true;
 }
 
+// The path our unit file names, for a unit systemd reports no command line of (a masked one).
+std::string unit_file_binary_path_or_empty(const Handle& h) {
+    std::optional<std::string> text = unit_file_read_own(unit_file_path(h));
+    std::optional<std::string> path = text ? unit_file_binary_path(*text) : std::nullopt;
+    return path ? *path : std::string();
+}
+
 bool query_config(void*, ServiceHandle service, size_t, ServiceConfig* config) {
     const Handle& h = *as_handle(service);
     std::string file_state;
     if (!exec_start_path(h, &config->binary_path) ||
         !get_string(h, h.object_path, unit_iface, "UnitFileState", &file_state))
         return false;
+    if (config->binary_path.empty())
+        config->binary_path = unit_file_binary_path_or_empty(h);
     config->start_type = unit_start_type(file_state);
+    // An enabled unit of a user's manager starts at boot only while the user lingers.
+    if (h.user && config->start_type == SERVICE_AUTO_START && !user_lingers())
+        config->start_type = SERVICE_DEMAND_START;
     return true;
 }
 
 bool set_binary_path(const Handle& h, const std::string& binary_path) {
-    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
-    return text && own_unit_file(h) && replace_file(unit_file_path(h), *text);
+    return unit_file_text(h.name, binary_path, h.user) && repoint_unit_file(h, binary_path);
 }
 
 bool set_start_type(const Handle& h, uint32_t start_type) {
@@ -480,13 +480,18 @@ uint32_t tick_ms(void*) {
 std::optional<bool> service_use_user_manager() {
     const char* choice = getenv("VORA_SERVICE_MANAGER");
     if (!choice || !*choice)
-        return geteuid() != 0;
+        return false;
     std::string c = choice;
     if (c == "user" || c == "system")
         return c == "user";
     platform_set_error(EINVAL,
                        "VORA_SERVICE_MANAGER must be \"system\" or \"user\", not \"" + c + "\"");
     return std::nullopt;
+}
+
+bool service_outlives_logout() {
+    std::optional<bool> user = service_use_user_manager();
+    return !user || !*user || user_lingers();
 }
 
 std::string service_unit_dir(bool user_manager) {

@@ -56,6 +56,63 @@ std::string directory_of(const std::string& path) {
     return cut == 0 ? "/" : path.substr(0, cut);
 }
 
+bool under_home(const std::string& dir) {
+    for (const char* top : {"/home", "/root", "/run/user"}) {
+        std::string t = top;
+        if (dir == t || dir.starts_with(t + "/"))
+            return true;
+    }
+    return false;
+}
+
+// What only the system manager can set up everywhere: a user's manager makes these mounts in
+// a user namespace, where the kernel refuses some of them on many machines (nested containers
+// above all), and the unit would not start at all.
+std::string system_only_lines(const std::string& dir) {
+    return "User=" + std::string(kServiceUser) + "\nGroup=" + kServiceUser +
+           "\n"
+           "ProtectHome=" +
+           (under_home(dir) ? "read-only" : "yes") +
+           "\n"
+           "PrivateTmp=yes\n"
+           "ProtectKernelTunables=yes\n"
+           "ProtectKernelLogs=yes\n";
+}
+
+// What systemd offers to confine a network daemon: it may write its own folder only, reach
+// no devices, kernel settings, other users' files or processes, and keeps no privilege.
+std::string sandbox_lines(const std::string& dir, bool user_manager) {
+    return (user_manager ? std::string() : system_only_lines(dir)) +
+           "UMask=0022\n"
+           "NoNewPrivileges=yes\n"
+           "ProtectSystem=strict\n"
+           "ReadWritePaths=\"" +
+           dir +
+           "\"\n"
+           "PrivateDevices=yes\n"
+           "PrivateUsers=yes\n"
+           "PrivateMounts=yes\n"
+           "ProtectHostname=yes\n"
+           "ProtectClock=yes\n"
+           "ProtectKernelModules=yes\n"
+           "ProtectControlGroups=yes\n"
+           "ProtectProc=invisible\n"
+           "ProcSubset=pid\n"
+           "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6\n"
+           "RestrictNamespaces=yes\n"
+           "RestrictRealtime=yes\n"
+           "RestrictSUIDSGID=yes\n"
+           "LockPersonality=yes\n"
+           "MemoryDenyWriteExecute=yes\n"
+           "RemoveIPC=yes\n"
+           "KeyringMode=private\n"
+           "DevicePolicy=closed\n"
+           "CapabilityBoundingSet=\n"
+           "SystemCallArchitectures=native\n"
+           "SystemCallFilter=@system-service\n"
+           "SystemCallFilter=~@privileged @resources\n";
+}
+
 std::optional<std::string> invalid(const std::string& why) {
     platform_set_error(EINVAL, why);
     return std::nullopt;
@@ -91,7 +148,9 @@ std::optional<std::string> unit_file_text(const std::string& service_name,
     if (has_control(binary_path) || has_quote_or_backslash(binary_path) || !safe_line_end(dir))
         return invalid("The binary path cannot be written into a unit file: " + binary_path);
     std::string target = user_manager ? "default.target" : "multi-user.target";
-    return "[Unit]\n"
+    return std::string(kUnitFileMark) +
+           "\n"
+           "[Unit]\n"
            "Description=" +
            escape_specifiers(service_name) +
            "\n"
@@ -102,12 +161,33 @@ std::optional<std::string> unit_file_text(const std::string& service_name,
            quote_command_word(binary_path) +
            "\n"
            "WorkingDirectory=" +
-           escape_specifiers(dir) +
-           "\n"
+           escape_specifiers(dir) + "\n" + sandbox_lines(escape_specifiers(dir), user_manager) +
            "\n"
            "[Install]\n"
            "WantedBy=" +
            target + "\n";
+}
+
+bool unit_file_is_ours(const std::string& text) {
+    return text.starts_with(std::string(kUnitFileMark) + "\n");
+}
+
+std::optional<std::string> unit_file_binary_path(const std::string& text) {
+    const std::string key = "\nExecStart=\"";
+    size_t start = text.find(key);
+    if (start == std::string::npos)
+        return std::nullopt;
+    start += key.size();
+    size_t end = text.find("\"\n", start);
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::string path;
+    for (size_t i = start; i < end; ++i) {
+        path += text[i];
+        if (text[i] == '%' && i + 1 < end && text[i + 1] == '%')
+            ++i;
+    }
+    return path;
 }
 
 std::optional<uint32_t> unit_service_state(const std::string& active_state,

@@ -12,13 +12,29 @@
 // left. Names that differ only in case or punctuation share a unit.
 std::string service_unit_name(const std::string& service_name);
 
+// The system user the license server runs as under the system manager.
+constexpr const char* kServiceUser = "vora-license";
+
+// The first line of every unit file this layer writes: only such files are rewritten or removed.
+constexpr const char* kUnitFileMark =
+    "# Written by the VORA License Manager, which rewrites and removes it.";
+
 // The unit file of a service: Type=notify, ExecStart the binary path alone, WorkingDirectory
-// its directory, Description the service name, enabled from the manager's default target.
-// None (last error EINVAL) when a value cannot be written so that systemd reads it back
-// unchanged and run: a binary path that is not absolute or holds quotes or backslashes,
-// control characters, a value that would end its line in a backslash or in white space.
+// its directory, Description the service name, enabled from the manager's default target, the
+// server sandboxed so that it may write its directory only (under the system manager also as
+// kServiceUser, with a private /tmp and no view of homes or kernel settings). None (last error
+// EINVAL) when a value cannot be written so that systemd reads it back unchanged and run: a binary
+// path that is not absolute or holds quotes or backslashes, control characters, a value that would
+// end its line in a backslash or in white space.
 std::optional<std::string> unit_file_text(const std::string& service_name,
                                           const std::string& binary_path, bool user_manager);
+
+// Whether a unit file's text is one this layer wrote.
+bool unit_file_is_ours(const std::string& text);
+
+// The binary path of a unit file this layer wrote, read from the file itself: systemd reports
+// no command line for a masked unit. None when the text holds no such line.
+std::optional<std::string> unit_file_binary_path(const std::string& text);
 
 // The service state of a unit: its active state, and the type of a job pending on it ("" for
 // none), since a start job may not have begun when the start request returns. None for an

@@ -143,6 +143,21 @@ TEST_F(ServicePage, InstallTwice) {
               SplitInstalledPath(platform_executable_path()).directory + "/RAVODU.EXE");
 }
 
+// In a user's manager that does not linger the service ends at logout: Install says so, and the
+// start type is not automatic.
+TEST_F(ServicePage, InstallWithoutLingeringSaysTheServiceStopsAtLogout) {
+    NoLingering no_lingering;
+    if (!no_lingering.removed)
+        GTEST_SKIP() << "the launcher keeps no record of lingering";
+    PageMessage m = control("Install");
+    EXPECT_EQ(m.title, "SUCCESS");
+    EXPECT_EQ(m.lines, (Lines{"Service Successfully Installed.",
+                              "The service stops when you log out: your user's service manager "
+                              "does not linger (loginctl enable-linger turns that on)."}));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "busy while polkit may ask";
+    EXPECT_EQ(ServiceGetStartType(name), 0) << "not started at boot";
+}
+
 TEST_F(ServicePage, StartStopAndUninstall) {
     install_server();
     ServiceControlOutcome outcome;

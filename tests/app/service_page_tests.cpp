@@ -3,6 +3,7 @@
 #include "app/service_log.h"
 #include "app/service_status.h"
 #include "app/service_utility_work.h"
+#include "file_text.h"
 #include "platform/last_error.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -139,6 +141,29 @@ TEST_F(NoProgramsTest, FailedLaunchesAreWorded) {
                                                 c.document,
                                             "Cannot find specified file."}));
     }
+}
+
+// The consoles follow the service layer: its manager and the page's service.
+TEST_F(NoProgramsTest, ConsolesAreToldTheManagerAndTheUnit) {
+    const char* saved = getenv("VORA_SERVICE_MANAGER");
+    const std::string saved_manager = saved ? saved : "";
+    const fs::path out = root / "console.txt";
+    setenv("VORA_SERVICE_CONSOLE", ("echo \"$1 $2\" >> '" + out.string() + "'").c_str(), 1);
+    for (const char* manager : {"user", "system"}) {
+        setenv("VORA_SERVICE_MANAGER", manager, 1);
+        RunServiceUtility("Open Windows SCM", dialogs, "VORA Test 7");
+        std::string expected = std::string("--") + manager + " vora-test-7.service\n";
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ReadFile(out).ends_with(expected) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ReadFile(out).ends_with(expected)) << ReadFile(out);
+    }
+    EXPECT_TRUE(shown.empty());
+    unsetenv("VORA_SERVICE_CONSOLE");
+    if (saved)
+        setenv("VORA_SERVICE_MANAGER", saved_manager.c_str(), 1);
+    else
+        unsetenv("VORA_SERVICE_MANAGER");
 }
 
 TEST_F(NoProgramsTest, OtherButtonsDoNothing) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -50,4 +51,22 @@ std::string UnitProperty(const std::string& unit, const std::string& property) {
 void AddServiceDropIn(const std::filesystem::path& dropInDir, const std::string& serviceLines) {
     std::filesystem::create_directories(dropInDir);
     std::ofstream(dropInDir / "test.conf", std::ios::app) << "[Service]\n" << serviceLines;
+}
+
+namespace {
+
+std::string linger_record() {
+    const passwd* pw = getpwuid(getuid());
+    return pw ? std::string("/var/lib/systemd/linger/") + pw->pw_name : "";
+}
+
+} // namespace
+
+NoLingering::NoLingering() {
+    removed = InPrivateSystemd() && unlink(linger_record().c_str()) == 0;
+}
+
+NoLingering::~NoLingering() {
+    if (removed)
+        std::ofstream{linger_record()};
 }

@@ -22,6 +22,17 @@ std::string FirstOutputLine(const std::string& command);
 // A property of a unit as the user instance reports it.
 std::string UnitProperty(const std::string& unit, const std::string& property);
 
+// Removes the launcher's record that this user lingers (a private one, in its mount
+// namespace) for as long as it lives, so the service layer sees a user whose manager ends at
+// logout. Does nothing where the launcher made no record.
+struct NoLingering {
+    NoLingering();
+    ~NoLingering();
+    NoLingering(const NoLingering&) = delete;
+    NoLingering& operator=(const NoLingering&) = delete;
+    bool removed = false;
+};
+
 // Adds lines to the [Service] section of a drop-in test.conf in the unit's drop-in folder;
 // the manager reads it at its next reload (every install reloads).
 void AddServiceDropIn(const std::filesystem::path& dropInDir, const std::string& serviceLines);

@@ -14,17 +14,12 @@
 
 extern char** environ;
 
-namespace {
-
-// An id no account uses, so the child owns nothing that the test did not make for it.
-uid_t unused_id() {
+uid_t UnusedUserId() {
     uid_t id = 60000 + static_cast<uid_t>(getpid() % 4000);
     while (getpwuid(id))
         ++id;
     return id;
 }
-
-} // namespace
 
 bool RunsAsRoot() {
     return geteuid() == 0;
@@ -37,7 +32,7 @@ int RerunUnprivileged() {
     if (!test || n <= 0)
         return -1;
     self[n] = '\0';
-    const std::string id = std::to_string(unused_id());
+    const std::string id = std::to_string(UnusedUserId());
     std::vector<std::string> args = {"setpriv",
                                      "--reuid=" + id,
                                      "--regid=" + id,

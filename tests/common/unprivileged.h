@@ -2,6 +2,11 @@
 // a throw-away unprivileged user.
 #pragma once
 
+#include <sys/types.h>
+
+// An id no account uses, so a child run as it owns nothing that the test did not make for it.
+uid_t UnusedUserId();
+
 // True when the process may be refused nothing by file permissions.
 bool RunsAsRoot();
 

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,10 +80,14 @@ TEST_F(InstalledTree, EachFileIsInItsPlace) {
         {"bin/voralic", Kind::Program},
         {"bin/vora-pack", Kind::Program},
         {"lib/vora-license-manager/RAVODU.EXE", Kind::Program},
+        {"lib/vora-license-manager/vora-service-helper", Kind::Program},
+        {"share/polkit-1/actions/com.vora.license-manager.policy", Kind::File},
         {"share/man/man1/voralic.1.gz", Kind::File},
         {"share/man/man1/RAVODU.EXE.1.gz", Kind::File},
         {"share/man/man1/vora-pack.1.gz", Kind::File},
         {"share/doc/vora-license-manager/examples/server_data", Kind::File},
+        {"share/doc/vora-license-manager/copyright", Kind::File},
+        {"share/doc/vora-license-manager/changelog.gz", Kind::File},
         {"bin/vora_license_exporter", Kind::Program},
         {"share/man/man1/vora_license_exporter.1.gz", Kind::File},
         {"lib/systemd/system/vora-license-exporter.service", Kind::File},
@@ -129,6 +135,17 @@ TEST_F(InstalledTree, ProgramLinkLeadsBesideRavodu) {
     fs::path target = fs::canonical(link);
     EXPECT_EQ(target, fs::canonical(usr + "lib/vora-license-manager/vora-license-info"));
     EXPECT_TRUE(fs::exists(target.parent_path() / "RAVODU.EXE"));
+}
+
+// pkexec runs the helper under our action only when the action names its installed path.
+TEST_F(InstalledTree, PolkitActionNamesTheInstalledHelper) {
+    std::ifstream in(usr + "share/polkit-1/actions/com.vora.license-manager.policy");
+    std::string policy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(policy.find("<annotate key=\"org.freedesktop.policykit.exec.path\">/usr/lib/"
+                          "vora-license-manager/vora-service-helper</annotate>"),
+              std::string::npos)
+        << policy;
+    EXPECT_NE(policy.find("<allow_active>auth_admin_keep</allow_active>"), std::string::npos);
 }
 
 TEST_F(InstalledTree, DesktopEntryIsValid) {

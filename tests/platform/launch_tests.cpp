@@ -85,6 +85,28 @@ TEST_F(LaunchTest, ConsoleDocumentsRunTheirSetting) {
     }
 }
 
+// The params name the manager and the unit: a setting gets them as $1 and $2, the default
+// terminal shows that unit of that manager.
+TEST_F(LaunchTest, ConsoleDocumentsShowTheUnitTheyAreGiven) {
+    const std::string params = "--user vora-x.service";
+    setenv("VORA_SERVICE_CONSOLE",
+           ("echo \"$1|$2\" > '" + (root / "set.txt").string() + "'").c_str(), 1);
+    EXPECT_GT(platform_launch("services.msc", params, "", LaunchShow::Normal), 32);
+    EXPECT_EQ(wait_for(root / "set.txt"), "--user|vora-x.service\n");
+    unsetenv("VORA_SERVICE_CONSOLE");
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"services.msc", "systemctl '--user' status 'vora-x.service' --no-pager;"},
+        {"eventvwr.msc", "journalctl '--user' -u 'vora-x.service' --no-pager;"},
+    };
+    for (auto [document, shown] : cases) {
+        fs::path out = root / (std::string(document) + ".txt");
+        script(root / "bin" / "x-terminal-emulator", "echo \"$1 $4\" > '" + out.string() + "'");
+        EXPECT_GT(platform_launch(document, params, "", LaunchShow::Normal), 32) << document;
+        EXPECT_EQ(wait_for(out).rfind(std::string("-e ") + shown, 0), 0u) << wait_for(out);
+    }
+}
+
 TEST_F(LaunchTest, FailuresAreShellExecuteCodes) {
     std::ofstream(root / "doc.txt") << "x\n";
     setenv("PATH", (root / "bin").c_str(), 1); // no xdg-open, no terminal

@@ -4,6 +4,7 @@
 
 #include "client/connection.h"
 #include "client/requests.h"
+#include "file_text.h"
 #include "loopback_port.h"
 #include "platform/last_error.h"
 #include "private_systemd.h"
@@ -124,6 +125,9 @@ TEST_F(RealSystemd, StartsAndStops) {
     EXPECT_EQ(ServiceStart(name), 1);
     EXPECT_EQ(ServiceQueryState(name), 4);
     EXPECT_GE(server_version(), 1.22f) << "running means answering";
+    // Confined to its folder, it still reads server_data (its port) and writes its log there.
+    EXPECT_NE(ReadFile(scratch / "install" / "ravodu.log").find(std::to_string(port)),
+              std::string::npos);
     EXPECT_EQ(ServiceStart(name), 0);
     EXPECT_EQ(ServiceStop(name), 1);
     EXPECT_EQ(ServiceQueryState(name), 1);
@@ -183,6 +187,7 @@ TEST_F(RealSystemd, StartTypesAreSetAndRead) {
     for (int mode : {0, -1, 1, -1, 0}) {
         EXPECT_EQ(ServiceSetStartType(name, mode), 0) << mode;
         EXPECT_EQ(ServiceGetStartType(name), mode);
+        EXPECT_EQ(ServiceGetBinaryPath(name), service_exe) << "start type " << mode;
     }
     EXPECT_EQ(ServiceSetStartType(name, 2), -4);
     EXPECT_EQ(ServiceGetStartType(name), 0);
@@ -194,8 +199,43 @@ TEST_F(RealSystemd, DisabledServiceRefusesToStart) {
     EXPECT_EQ(ServiceStart(name), -4);
     EXPECT_NE(platform_last_error_text().find("masked"), std::string::npos)
         << platform_last_error_text();
+    EXPECT_EQ(ServiceGetBinaryPath(name), service_exe) << "a masked service keeps its path";
     EXPECT_EQ(ServiceUninstall(name), 1) << "a masked service can still be removed";
     EXPECT_EQ(ServiceExists(name), 0);
+}
+
+// Enabling fails half-way (a second target's .wants is no folder): the install is taken back
+// whole, the link it had made included.
+TEST_F(RealSystemd, FailedInstallLeavesNothingBehind) {
+    const fs::path config = fs::path(getenv("XDG_CONFIG_HOME")) / "systemd/user";
+    fs::create_directories(drop_in_dir());
+    WriteFile(drop_in_dir() / "install.conf", "[Install]\nWantedBy=vora-blocked.target\n");
+    WriteFile(config / "vora-blocked.target.wants", "");
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), -2);
+    EXPECT_NE(platform_last_error_text().find("vora-blocked.target.wants"), std::string::npos)
+        << platform_last_error_text();
+    EXPECT_FALSE(fs::exists(unit_file()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(config / "default.target.wants" / unit)));
+    EXPECT_EQ(ServiceExists(name), 0);
+    fs::remove(config / "vora-blocked.target.wants");
+}
+
+// An enabled unit of a user's manager starts at boot only while the user lingers.
+TEST_F(RealSystemd, WithoutLingeringTheServiceIsNotAutomatic) {
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    EXPECT_TRUE(ServiceOutlivesLogout());
+    EXPECT_EQ(ServiceGetStartType(name), 1);
+    {
+        NoLingering no_lingering;
+        if (!no_lingering.removed)
+            GTEST_SKIP() << "the launcher keeps no record of lingering";
+        EXPECT_FALSE(ServiceOutlivesLogout());
+        EXPECT_EQ(ServiceGetStartType(name), 0);
+        EXPECT_EQ(ServiceSetStartType(name, -1), 0);
+        EXPECT_EQ(ServiceGetStartType(name), -1) << "disabled stays disabled";
+        EXPECT_EQ(ServiceSetStartType(name, 1), 0);
+    }
+    EXPECT_EQ(ServiceGetStartType(name), 1);
 }
 
 TEST_F(RealSystemd, RunningServiceIsNotUninstalled) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -23,23 +24,81 @@ TEST(UnitName, ComesFromTheServiceName) {
         EXPECT_EQ(service_unit_name(name), unit) << name;
 }
 
+bool has_line(const std::string& text, const std::string& line) {
+    return text.starts_with(line + "\n") || text.find("\n" + line + "\n") != std::string::npos;
+}
+
 TEST(UnitFile, HoldsTheServiceAsGiven) {
     auto text = unit_file_text("VORA License Manager", "/opt/vora/RAVODU.EXE", false);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text, "[Unit]\n"
-                     "Description=VORA License Manager\n"
-                     "\n"
-                     "[Service]\n"
-                     "Type=notify\n"
-                     "ExecStart=\"/opt/vora/RAVODU.EXE\"\n"
-                     "WorkingDirectory=/opt/vora\n"
-                     "\n"
-                     "[Install]\n"
-                     "WantedBy=multi-user.target\n");
+    EXPECT_TRUE(text->starts_with(std::string(kUnitFileMark) +
+                                  "\n[Unit]\n"
+                                  "Description=VORA License Manager\n"
+                                  "\n"
+                                  "[Service]\n"
+                                  "Type=notify\n"
+                                  "ExecStart=\"/opt/vora/RAVODU.EXE\"\n"
+                                  "WorkingDirectory=/opt/vora\n"))
+        << *text;
+    EXPECT_TRUE(text->ends_with("\n[Install]\nWantedBy=multi-user.target\n")) << *text;
+    EXPECT_TRUE(unit_file_is_ours(*text));
     auto user = unit_file_text("VORA License Manager", "/RAVODU.EXE", true);
     ASSERT_TRUE(user);
-    EXPECT_NE(user->find("WorkingDirectory=/\n"), std::string::npos);
-    EXPECT_NE(user->find("WantedBy=default.target\n"), std::string::npos);
+    EXPECT_TRUE(has_line(*user, "WorkingDirectory=/"));
+    EXPECT_TRUE(has_line(*user, "WantedBy=default.target"));
+}
+
+// The server may write its own folder only; under the system manager it runs as our user, in
+// a user's manager as that user.
+TEST(UnitFile, ConfinesTheServerToItsFolder) {
+    struct Case {
+        const char* binary;
+        bool user_manager;
+        std::vector<std::string> lines;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"/var/lib/vora/RAVODU.EXE",
+         false,
+         {"User=vora-license", "Group=vora-license", "ProtectSystem=strict",
+          "ReadWritePaths=\"/var/lib/vora\"", "ProtectHome=yes", "NoNewPrivileges=yes",
+          "PrivateTmp=yes", "PrivateDevices=yes", "SystemCallFilter=@system-service",
+          "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6"},
+         {}},
+        {"/home/ann/vora dir/RAVODU.EXE",
+         true,
+         {"ReadWritePaths=\"/home/ann/vora dir\"", "ProtectSystem=strict", "PrivateUsers=yes"},
+         {"User=vora-license", "ProtectHome=yes", "PrivateTmp=yes"}},
+        {"/home/ann/vora/RAVODU.EXE", false, {"ProtectHome=read-only"}, {"ProtectHome=yes"}},
+        {"/opt/100%/RAVODU.EXE", false, {"ReadWritePaths=\"/opt/100%%\""}, {}},
+    };
+    for (const Case& c : cases) {
+        auto text = unit_file_text("VORA", c.binary, c.user_manager);
+        ASSERT_TRUE(text) << c.binary;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(has_line(*text, line)) << c.binary << ": " << line << "\n" << *text;
+        for (const std::string& line : c.absent)
+            EXPECT_FALSE(has_line(*text, line)) << c.binary << ": " << line;
+    }
+}
+
+// A masked unit has no command line that systemd reports: the path is read from the file.
+TEST(UnitFile, BinaryPathReadsBackFromTheFile) {
+    for (const char* path : {"/opt/vora/RAVODU.EXE", "/opt/a $b/-%n x", "/100%%/%", "/x"}) {
+        auto text = unit_file_text("VORA", path, false);
+        ASSERT_TRUE(text) << path;
+        EXPECT_EQ(unit_file_binary_path(*text), path);
+    }
+    EXPECT_FALSE(unit_file_binary_path("[Service]\nExecStart=/bin/true\n"));
+    EXPECT_FALSE(unit_file_binary_path("[Service]\nExecStart=\"/bin/true"));
+}
+
+TEST(UnitFile, ForeignFilesAreNotOurs) {
+    for (const char* text :
+         {"", "[Unit]\nDescription=VORA License Manager\n",
+          "#  Written by the VORA License Manager, which rewrites and removes it.\n",
+          "[Unit]\n# Written by the VORA License Manager, which rewrites and "
+          "removes it.\n"})
+        EXPECT_FALSE(unit_file_is_ours(text)) << text;
 }
 
 TEST(UnitFile, EscapesWhatSystemdWouldInterpret) {
@@ -118,6 +177,7 @@ TEST(UnitState, StartTypesFromUnitFileStates) {
 
 } // namespace
 
+#include "service/service_control.h"
 #include "service/systemd_backend.h"
 
 #include <cstdlib>
@@ -153,10 +213,20 @@ TEST_F(ManagerSetting, ChoosesTheManager) {
     setenv("VORA_SERVICE_MANAGER", "system", 1);
     EXPECT_EQ(service_use_user_manager(), false);
     unsetenv("VORA_SERVICE_MANAGER");
-    EXPECT_EQ(service_use_user_manager(), geteuid() != 0);
+    EXPECT_EQ(service_use_user_manager(), false) << "the system manager, for everybody";
     setenv("VORA_SERVICE_MANAGER", "User ", 1);
     EXPECT_FALSE(service_use_user_manager());
     EXPECT_EQ(platform_last_error().code, EINVAL);
+}
+
+TEST_F(ManagerSetting, ConsolesShowTheServiceOfThisManager) {
+    const std::string unit = "vora-license-manager.service";
+    const std::pair<const char*, std::string> cases[] = {
+        {"user", "--user " + unit}, {"system", "--system " + unit}, {"", "--system " + unit}};
+    for (const auto& [setting, params] : cases) {
+        setenv("VORA_SERVICE_MANAGER", setting, 1);
+        EXPECT_EQ(ServiceConsoleParams("VORA License Manager"), params) << setting;
+    }
 }
 
 TEST_F(ManagerSetting, UnitFilesLiveOutsideTheAdministratorsFolders) {
