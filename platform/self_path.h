@@ -2,6 +2,8 @@
 // GetWindowsDirectory.
 #pragma once
 
+#include "platform/path.h"
+
 #include <string>
 
 // The full path of the running executable; empty (and the last error set) when it cannot be read.
@@ -9,6 +11,3 @@ std::string platform_executable_path();
 
 // The directory that stands for the Windows directory: "/etc/", always ending in a separator.
 std::string platform_system_dir();
-
-// The path separator of this platform.
-constexpr char platform_separator = '/';
