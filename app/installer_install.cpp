@@ -1,13 +1,12 @@
 #include "app/installer_install.h"
 
 #include "app/installer_extract.h"
-#include "app/installer_paths.h"
 #include "app/message_texts.h"
+#include "platform/path.h"
+#include "platform/whole_file.h"
 #include "service/service_control.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -17,14 +16,6 @@ namespace {
 const char kServerExe[] = "RAVODU.EXE";
 constexpr size_t kErrorRoom = 128;
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 // An existing copy may be read-only; its owner gets the right to write it, nobody else.
 void MakeWritableForOwner(const std::string& path) {
     std::error_code ec;
@@ -32,33 +23,24 @@ void MakeWritableForOwner(const std::string& path) {
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
 void CopyLicense(const std::string& registeredPath, const std::string& dir,
                  const PageDialogs& dialogs) {
-    const std::string source = InstallationDirectory(registeredPath) + kLicenseFileName;
+    const std::string source = platform_directory_of(registeredPath) + kLicenseFileName;
     std::error_code ec;
     if (!fs::exists(source, ec)) {
         ShowInstallerMessage(
             dialogs, {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
         return;
     }
-    std::string bytes;
-    if (!ReadWhole(source, bytes)) {
+    std::optional<std::string> bytes = read_whole_file(source);
+    if (!bytes) {
         ShowInstallerMessage(dialogs, {"CANNOT READ LICENSE FILE!",
                                        {"Cannot open existing license file for reading", source}});
         return;
     }
-    const std::string target = JoinInDirectory(dir, kLicenseFileName);
+    const std::string target = platform_join_path(dir, kLicenseFileName);
     MakeWritableForOwner(target);
-    if (!WriteWhole(target, bytes))
+    if (!write_whole_file(target, *bytes, WholeFileWrite::in_place))
         ShowInstallerMessage(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
                                        {"Cannot create license file copy:", target}});
 }
@@ -71,7 +53,7 @@ void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
         EnterTypedDirectory(typed, kInstallationDirectoryTexts, dialogs);
     if (!dir)
         return;
-    const std::string executable = JoinInDirectory(*dir, kServerExe);
+    const std::string executable = platform_join_path(*dir, kServerExe);
     std::optional<std::string> registered = ServiceGetBinaryPath(state.service_name);
     if (!registered) {
         ServiceInstallPath(state.service_name, executable);

@@ -1,6 +1,7 @@
 #include "app/installer_sections.h"
 
 #include "app/installer_paths.h"
+#include "platform/path.h"
 #include "service/service_control.h"
 
 #include <fstream>
@@ -19,6 +20,6 @@ InstallerSections DecideInstallerSections(const std::string& serviceName) {
     s.restart_toggle = ServiceQueryState(serviceName) == kRunning;
     s.reregister_toggle = true;
     s.copy_license_toggle =
-        std::ifstream(InstallationDirectory(*path) + kLicenseFileName, std::ios::binary).is_open();
+        std::ifstream(platform_directory_of(*path) + kLicenseFileName, std::ios::binary).is_open();
     return s;
 }

@@ -1,9 +1,10 @@
 #include "app/license_file.h"
 
-#include "app/file_text.h"
 #include "app/message_texts.h"
 #include "platform/last_error.h"
+#include "platform/path.h"
 #include "platform/synced_file.h"
+#include "platform/whole_file.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,8 +21,9 @@ const char kLicenseName[] = "server_data";
 // Hidden, and outside the backup names and the import filter.
 const char kNewLicenseName[] = ".server_data.new";
 
+// dir as LicenseInstallDir gives it: its separator comes back, also for the root.
 std::string license_path(const std::string& dir) {
-    return dir + "/" + kLicenseName;
+    return dir + platform_separator + kLicenseName;
 }
 
 std::string backup_path(const std::string& dir, int n) {
@@ -46,7 +48,7 @@ std::optional<std::string> first_free_backup(const std::string& dir) {
 // Lines read from a file lose one line feed and then one carriage return each. Whole lines are
 // kept, however long, so that a license line is never split in two.
 std::optional<Lines> read_lines(const std::string& path) {
-    std::optional<std::string> text = ReadFileText(path);
+    std::optional<std::string> text = read_whole_file(path);
     if (!text)
         return std::nullopt;
     Lines lines = SplitLicenseText(*text);
@@ -130,7 +132,7 @@ bool keep_backup(const std::string& license, const std::string& backup) {
         platform_set_errno(ec.value());
         return false;
     }
-    std::optional<std::string> bytes = ReadFileText(license);
+    std::optional<std::string> bytes = read_whole_file(license);
     if (!bytes || !platform_write_synced(backup, *bytes))
         return false;
     keep_mode(license, backup);
@@ -145,7 +147,7 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
     if (!backup)
         return;
     std::string license = license_path(dir);
-    std::string fresh = dir + "/" + kNewLicenseName;
+    std::string fresh = dir + platform_separator + kNewLicenseName;
     remove_quietly(fresh); // left over from an interrupted import
     if (!platform_write_synced(fresh, joined(lines))) {
         cannot_write(d, license);
@@ -234,10 +236,11 @@ std::optional<Lines> import_file(const std::string& dir, const LicenseFileInput&
 } // namespace
 
 std::string LicenseInstallDir(const std::string& binaryPath) {
-    size_t cut = binaryPath.rfind('/');
-    if (cut == std::string::npos)
+    std::string dir = platform_directory_of(binaryPath);
+    if (dir.empty())
         return ".";
-    return binaryPath.substr(0, cut);
+    dir.pop_back();
+    return dir;
 }
 
 Lines SplitLicenseText(const std::string& text) {

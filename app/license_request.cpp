@@ -1,15 +1,14 @@
 #include "app/license_request.h"
 
-#include "app/file_text.h"
 #include "app/message_texts.h"
 #include "platform/last_error.h"
 #include "platform/launch.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
+#include "platform/whole_file.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,12 +27,6 @@ constexpr auto kWait = std::chrono::seconds(5);
 constexpr size_t kSaveErrorRoom = 128;
 constexpr size_t kErrorRoom = 1024;
 constexpr int kHeadLines = 4;
-
-std::string with_separator(std::string dir) {
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir;
-}
 
 bool exists(const std::string& path) {
     std::error_code ec;
@@ -101,33 +94,15 @@ std::string contact_head(const ContactFields& c) {
            "TELEPHONE: " + c.phone + "\n";
 }
 
-bool write_file(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        platform_set_errno();
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        remove_quietly(path); // a half-written request must not be mailed
-        platform_set_errno(err);
-    }
-    return ok;
-}
-
 // Asks for a directory until the file is saved there; the save path, or nothing when cancelled.
 std::optional<std::string> save_request(const std::string& text, const PageDialogs& d) {
     for (;;) {
         std::optional<std::string> dir = d.choose_directory("Save VORA_SERVER_INFO to ...", ".");
         if (!dir)
             return std::nullopt;
-        std::string path = with_separator(*dir) + kInfoName;
-        if (write_file(path, text))
+        std::string path = platform_join_path(*dir, kInfoName);
+        // In place, and gone again when only half of it could be written: never mailed so.
+        if (write_whole_file(path, text, WholeFileWrite::in_place))
             return path;
         d.message(PageMessage{
             "CANNOT SAVE FILE",
@@ -158,7 +133,7 @@ std::optional<Lines> take_produced(const std::string& info, const std::string& o
         return Lines{"FAILED TO GENERATE INFO FILE", info, "Cannot rename it to:", orig,
                      FormatSystemError(-1, kErrorRoom)};
     }
-    std::optional<std::string> text = ReadFileText(orig);
+    std::optional<std::string> text = read_whole_file(orig);
     if (!text)
         return Lines{"FAILED TO GENERATE INFO FILE", "Cannot read:", orig,
                      FormatSystemError(-1, kErrorRoom)};
@@ -183,9 +158,9 @@ Lines GenerateServerInfoRequest(const ContactFields& contact, const RequestPlace
         return *error;
     if (places.program_path.empty())
         return {"PATH ERROR", "GetModuleFileName failed: Cannot find installation."};
-    std::string program_dir = places.program_path.substr(0, places.program_path.rfind('/') + 1);
-    std::string work_dir = with_separator(places.work_dir.empty() ? program_dir : places.work_dir);
-    std::string info = work_dir + kInfoName;
+    std::string program_dir = platform_directory_of(places.program_path);
+    std::string work_dir = places.work_dir.empty() ? program_dir : places.work_dir;
+    std::string info = platform_join_path(work_dir, kInfoName);
     std::string orig = info + ".orig";
     // Files of an earlier generation would be taken for the new one.
     remove_quietly(info);

@@ -1,6 +1,6 @@
 #include "app/service_log.h"
 
-#include "platform/self_path.h"
+#include "platform/path.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,9 +17,7 @@ struct FileCloser {
 } // namespace
 
 std::string ServiceLogPath(const std::string& binaryPath) {
-    size_t sep = binaryPath.rfind(platform_separator);
-    std::string dir = sep == std::string::npos ? "" : binaryPath.substr(0, sep + 1);
-    return dir + "ravodu.log";
+    return platform_directory_of(binaryPath) + "ravodu.log";
 }
 
 uintmax_t LogFileSize(const std::string& path) {

@@ -1,7 +1,7 @@
 #include "app/service_status.h"
 
 #include "app/message_texts.h"
-#include "platform/self_path.h"
+#include "platform/path.h"
 #include "service/service_control.h"
 
 namespace {

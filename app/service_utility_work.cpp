@@ -2,26 +2,19 @@
 
 #include "app/message_texts.h"
 #include "app/service_log.h"
-#include "platform/last_error.h"
 #include "platform/launch.h"
+#include "platform/path.h"
 #include "platform/temp_dir.h"
+#include "platform/whole_file.h"
 #include "service/service_control.h"
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace {
 
 constexpr size_t kErrorRoom = 1024;
-constexpr int kCopyRoom = 1024;
 
 const char* const kOpenLogTitle = "OPEN RAVODU LOG";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void show(const PageDialogs& dialogs, const PageMessage& message) {
     if (dialogs.message)
@@ -30,19 +23,6 @@ void show(const PageDialogs& dialogs, const PageMessage& message) {
 
 std::string last_error_text() {
     return FormatSystemError(-1, kErrorRoom);
-}
-
-File open_file(const std::string& path, const char* mode) {
-    File file(std::fopen(path.c_str(), mode));
-    if (!file)
-        platform_set_errno();
-    return file;
-}
-
-void copy_lines(std::FILE* from, std::FILE* to) {
-    char buf[kCopyRoom];
-    while (std::fgets(buf, sizeof buf, from))
-        std::fputs(buf, to);
 }
 
 // The copy of the service's log to open, or nothing after saying why there is none.
@@ -54,7 +34,7 @@ std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
         return std::nullopt;
     }
     std::string log_path = ServiceLogPath(*binary);
-    File log = open_file(log_path, "rb");
+    std::optional<std::string> log = read_whole_file(log_path);
     if (!log) {
         show(dialogs, {"OPEN VORALN LOG", {"Cannot open ravodu.log", log_path, last_error_text()}});
         return std::nullopt;
@@ -64,13 +44,11 @@ std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
         show(dialogs, {kOpenLogTitle, {"Cannot create temporary file.", last_error_text()}});
         return std::nullopt;
     }
-    std::string copy_path = temp_dir + "ravodu_log.txt";
-    File copy = open_file(copy_path, "wb");
-    if (!copy) {
+    std::string copy_path = platform_join_path(temp_dir, "ravodu_log.txt");
+    if (!write_whole_file(copy_path, *log, WholeFileWrite::in_place)) {
         show(dialogs, {kOpenLogTitle, {"Cannot open temporary file.", last_error_text()}});
         return std::nullopt;
     }
-    copy_lines(log.get(), copy.get());
     return copy_path;
 }
 

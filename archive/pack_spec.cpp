@@ -3,10 +3,8 @@
 #include "archive/archive_error.h"
 #include "archive/archive_format.h"
 #include "archive/archive_path.h"
-#include "platform/last_error.h"
+#include "platform/whole_file.h"
 
-#include <cerrno>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -70,12 +68,12 @@ int pack_read_spec(const char* path, std::vector<PackEntry>& entries, PackProble
         problem = {PACK_NULL_SPEC, {}};
         return PACK_NULL_SPEC;
     }
-    std::ifstream in(path);
-    if (!in) {
-        platform_set_errno();
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text) {
         problem = {PACK_OPEN_SPEC_FAILED, path};
         return PACK_OPEN_SPEC_FAILED;
     }
+    std::istringstream in(*text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!pack_parse_line(line, entries)) {

@@ -2,6 +2,7 @@
 
 #include "client/pattern.h"
 #include "client/server_spec.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@ namespace {
 
 const char* const kHostLine = "^[ \t]*HOST\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
 const char* const kPortLine = "^[ \t]*PORT\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
-
-std::string in_directory(std::string dir, const char* name) {
-    if (dir.empty() || dir.back() != platform_separator)
-        dir += platform_separator;
-    return dir + name;
-}
 
 // A HOST or PORT line: member number (1 for the bare key) and value.
 bool key_line(const char* line, const char* pattern, int& member, std::string& value) {
@@ -77,12 +72,11 @@ bool read_server_data(const std::string& path, ServerEntry& entry) {
 std::vector<std::string> server_data_locations(bool with_program, bool with_cwd) {
     std::vector<std::string> paths;
     if (const char* dir = std::getenv("VORA_SECURITY_DIR"))
-        paths.push_back(in_directory(dir, "server_data"));
+        paths.push_back(platform_join_path(dir, "server_data"));
     if (with_program) {
         std::string exe = platform_executable_path();
-        std::size_t slash = exe.rfind(platform_separator);
-        if (slash != std::string::npos)
-            paths.push_back(exe.substr(0, slash + 1) + "server_data");
+        if (std::string dir = platform_directory_of(exe); !dir.empty())
+            paths.push_back(dir + "server_data");
     }
     if (with_cwd)
         paths.push_back("server_data");

@@ -1,6 +1,7 @@
 #include "client/vora_file.h"
 
 #include "client/pattern.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 
 #include <cstdio>
@@ -59,10 +60,7 @@ void apply_directive(const char* line, const char* const (&patterns)[N], const c
 std::string find_vora_file(const std::string& system_dir, const std::string& executable) {
     if (const char* named = std::getenv("VORA_FILE"))
         return named;
-    std::string path = system_dir;
-    if (path.empty() || path.back() != platform_separator)
-        path += platform_separator;
-    path += "VORA_FILE";
+    std::string path = platform_join_path(system_dir, "VORA_FILE");
     if (!readable(path))
         path = beside_executable(executable);
     if (!path.empty())

@@ -2,8 +2,6 @@
 // GetWindowsDirectory.
 #pragma once
 
-#include "platform/path.h"
-
 #include <string>
 
 // The full path of the running executable; empty (and the last error set) when it cannot be read.

@@ -1,7 +1,8 @@
 #include "ravodu/server_data.h"
 
+#include "platform/whole_file.h"
+
 #include <charconv>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -139,12 +140,13 @@ std::optional<ServerData> parse_license_data(std::istream& in, std::string* erro
 }
 
 std::optional<ServerData> read_license_data(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text) {
         if (error)
             *error = "cannot open " + path;
         return std::nullopt;
     }
+    std::istringstream in(*text);
     return parse_license_data(in, error);
 }
 

@@ -1,6 +1,7 @@
 #include "service/service_algorithms.h"
 
 #include "platform/last_error.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 
 namespace {
@@ -135,8 +136,7 @@ std::string service_binary_path_for(const std::string& exe_name) {
     std::string path = platform_executable_path();
     if (path.empty() || exe_name.empty())
         return path;
-    size_t cut = path.rfind(platform_separator);
-    return path.substr(0, cut == std::string::npos ? 0 : cut + 1) + exe_name;
+    return platform_directory_of(path) + exe_name;
 }
 
 int service_install(const ServiceOps& ops, const std::string& name, const std::string& exe_name) {

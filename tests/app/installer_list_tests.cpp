@@ -2,6 +2,7 @@
 // marking asks for.
 #include "app/installer_list.h"
 #include "app/installer_paths.h"
+#include "platform/path.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,8 @@ TEST(IsDirectoryWanted, OnlyForAMarkedFileBelowIt) {
 }
 
 TEST(InstallerPaths, JoinAndSplit) {
-    EXPECT_EQ(JoinInDirectory("/opt/vora", "RAVODU.EXE"), "/opt/vora/RAVODU.EXE");
-    EXPECT_EQ(JoinInDirectory("/opt/vora/", "server_data"), "/opt/vora/server_data");
+    EXPECT_EQ(platform_join_path("/opt/vora", "RAVODU.EXE"), "/opt/vora/RAVODU.EXE");
+    EXPECT_EQ(platform_join_path("/opt/vora/", "server_data"), "/opt/vora/server_data");
     struct Case {
         const char* binary;
         const char* dir;
@@ -132,7 +133,7 @@ TEST(InstallerPaths, JoinAndSplit) {
         {"RAVODU.EXE", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(InstallationDirectory(c.binary), c.dir) << c.binary;
+        EXPECT_EQ(platform_directory_of(c.binary), c.dir) << c.binary;
         EXPECT_EQ(ShownInstallationDirectory(c.binary), c.shown) << c.binary;
     }
     EXPECT_EQ(DirectoryBeforeLastSeparator("/opt/vora/RAVODU.EXE"), "/opt/vora");
