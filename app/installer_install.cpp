@@ -4,6 +4,7 @@
 #include "app/message_texts.h"
 #include "platform/path.h"
 #include "platform/whole_file.h"
+#include "service/license_service.h"
 #include "service/service_control.h"
 
 #include <filesystem>
@@ -13,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kServerExe[] = "RAVODU.EXE";
 constexpr size_t kErrorRoom = 128;
 
 // An existing copy may be read-only; its owner gets the right to write it, nobody else.
@@ -28,21 +28,21 @@ void CopyLicense(const std::string& registeredPath, const std::string& dir,
     const std::string source = platform_directory_of(registeredPath) + kLicenseFileName;
     std::error_code ec;
     if (!fs::exists(source, ec)) {
-        ShowInstallerMessage(
-            dialogs, {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
+        ShowPageMessage(dialogs,
+                        {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
         return;
     }
     std::optional<std::string> bytes = read_whole_file(source);
     if (!bytes) {
-        ShowInstallerMessage(dialogs, {"CANNOT READ LICENSE FILE!",
-                                       {"Cannot open existing license file for reading", source}});
+        ShowPageMessage(dialogs, {"CANNOT READ LICENSE FILE!",
+                                  {"Cannot open existing license file for reading", source}});
         return;
     }
     const std::string target = platform_join_path(dir, kLicenseFileName);
     MakeWritableForOwner(target);
     if (!write_whole_file(target, *bytes, WholeFileWrite::in_place))
-        ShowInstallerMessage(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
-                                       {"Cannot create license file copy:", target}});
+        ShowPageMessage(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
+                                  {"Cannot create license file copy:", target}});
 }
 
 } // namespace
@@ -53,17 +53,17 @@ void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
         EnterTypedDirectory(typed, kInstallationDirectoryTexts, dialogs);
     if (!dir)
         return;
-    const std::string executable = platform_join_path(*dir, kServerExe);
+    const std::string executable = platform_join_path(*dir, kLicenseServerExe);
     std::optional<std::string> registered = ServiceGetBinaryPath(state.service_name);
     if (!registered) {
         ServiceInstallPath(state.service_name, executable);
-        ShowInstallerMessage(dialogs, {"DEBUG!", {"Installing Service:", executable}});
+        ShowPageMessage(dialogs, {"DEBUG!", {"Installing Service:", executable}});
     } else if (copyLicense) {
         CopyLicense(*registered, *dir, dialogs);
     }
     ExtractSelectedFiles(state, dialogs);
     if (reregister && ServiceSetBinaryPath(state.service_name, executable) != 0)
-        ShowInstallerMessage(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
-                                       {"Failed to change RAVODU Service definition",
-                                        FormatSystemError(-1, kErrorRoom)}});
+        ShowPageMessage(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
+                                  {"Failed to change RAVODU Service definition",
+                                   FormatSystemError(-1, kErrorRoom)}});
 }

@@ -2,7 +2,7 @@
 // state and its license file, when the form is built.
 #pragma once
 
-#include "app/installer_state.h"
+#include "service/license_service.h"
 
 #include <string>
 

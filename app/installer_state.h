@@ -4,12 +4,12 @@
 
 #include "app/installer_list.h"
 #include "app/page_dialogs.h"
+#include "service/license_service.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-inline constexpr char kLicenseServiceName[] = "VORA License Manager";
 // The installation's license file, in its directory.
 inline constexpr char kLicenseFileName[] = "server_data";
 
@@ -19,6 +19,3 @@ struct InstallerState {
     std::vector<ArchiveListItem> display; // the archive list's items, marks included
     std::string service_name = kLicenseServiceName;
 };
-
-// Shows a message when the window gave a way to.
-void ShowInstallerMessage(const PageDialogs& dialogs, PageMessage message);

@@ -62,8 +62,7 @@ void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
     std::string error = result == kStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
     SetBusy(dialogs, false);
     if (result < 0)
-        ShowInstallerMessage(dialogs,
-                             {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
+        ShowPageMessage(dialogs, {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
 }
 
 void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
@@ -72,8 +71,7 @@ void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
     std::string error = FormatSystemError(-1, kErrorRoom);
     SetBusy(dialogs, false);
     if (result < 0)
-        ShowInstallerMessage(dialogs,
-                             {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
+        ShowPageMessage(dialogs, {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
 }
 
 } // namespace
@@ -84,15 +82,15 @@ void UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs
         return;
     std::optional<std::string> dir = DirectoryBeforeLastSeparator(*path);
     if (!dir) {
-        ShowInstallerMessage(
+        ShowPageMessage(
             dialogs, {"SERVICE CONFIGURATION ERROR", {"Service path cannot be relative", *path}});
         return;
     }
     std::error_code ec;
     std::filesystem::current_path(*dir, ec);
     if (ec) {
-        ShowInstallerMessage(
-            dialogs, {"CANNOT CD TO DIRECTORY", {"Cannot change to upgrade directory:", *dir}});
+        ShowPageMessage(dialogs,
+                        {"CANNOT CD TO DIRECTORY", {"Cannot change to upgrade directory:", *dir}});
         return;
     }
     if (!restart) {

@@ -15,7 +15,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr size_t kErrorRoom = 1024;
 constexpr int kLastBackup = 999;
 const char kLicenseName[] = "server_data";
 // Hidden, and outside the backup names and the import filter.
@@ -70,8 +69,7 @@ std::string joined(const Lines& lines) {
 }
 
 void cannot_write(const PageDialogs& d, const std::string& license) {
-    tell(d, "IMPORT FILE",
-         {"Cannot open license file for writing:", license, FormatSystemError(-1, kErrorRoom)});
+    tell(d, "IMPORT FILE", {"Cannot open license file for writing:", license, LastErrorText()});
 }
 
 bool rename_path(const std::string& from, const std::string& to) {
@@ -88,11 +86,6 @@ void keep_mode(const std::string& from, const std::string& to) {
     fs::file_status st = fs::status(from, ec);
     if (!ec)
         fs::permissions(to, st.permissions(), ec);
-}
-
-void remove_quietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
 }
 
 // The backup to make, an empty string for none, or nothing when the user or the names refuse.
@@ -148,7 +141,7 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
         return;
     std::string license = license_path(dir);
     std::string fresh = dir + platform_separator + kNewLicenseName;
-    remove_quietly(fresh); // left over from an interrupted import
+    remove_file_quietly(fresh); // left over from an interrupted import
     if (!platform_write_synced(fresh, joined(lines))) {
         cannot_write(d, license);
         return;
@@ -156,7 +149,7 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
     if (!backup->empty()) {
         keep_mode(license, fresh);
         if (!keep_backup(license, *backup)) {
-            remove_quietly(fresh);
+            remove_file_quietly(fresh);
             tell(d, "IMPORT LICENSE", {"Cannot rename existing file:", license, "to", *backup});
             return;
         }
@@ -165,8 +158,8 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
         int err = platform_last_error().code;
         // The old license never left its place; its second name goes again.
         if (!backup->empty())
-            remove_quietly(*backup);
-        remove_quietly(fresh);
+            remove_file_quietly(*backup);
+        remove_file_quietly(fresh);
         platform_set_errno(err);
         cannot_write(d, license);
         return;
@@ -182,8 +175,7 @@ std::optional<Lines> view_existing(const std::string& dir, const PageDialogs& d)
     std::optional<Lines> lines = read_lines(license);
     if (!lines) {
         tell(d, "VIEW FILE",
-             {"Cannot open 'server_data' in installation directory:", dir,
-              FormatSystemError(-1, kErrorRoom)});
+             {"Cannot open 'server_data' in installation directory:", dir, LastErrorText()});
         return std::nullopt;
     }
     Lines shown{"**** CURRENT LICENSE FILE: " + license + " ****", ""};
@@ -224,7 +216,7 @@ std::optional<Lines> import_file(const std::string& dir, const LicenseFileInput&
         return std::nullopt;
     std::optional<Lines> lines = read_lines(*chosen);
     if (!lines) {
-        tell(d, "VIEW FILE", {"Cannot import file", FormatSystemError(-1, kErrorRoom)});
+        tell(d, "VIEW FILE", {"Cannot import file", LastErrorText()});
         return std::nullopt;
     }
     Lines shown = import_view(*chosen, dir, *lines);

@@ -8,6 +8,7 @@
 #include "builder/form_builder.h"
 #include "qzapi_wx/src/clipboard.h"
 #include "qzapi_wx/src/wxapi.h"
+#include "service/license_service.h"
 #include "service/service_control.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
 #include "platform/whole_file.h"
+#include "service/license_service.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,21 +22,14 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const char kInfoName[] = "VORA_SERVER_INFO";
-const char kServerName[] = "RAVODU.EXE";
 const char kDefaultVendorEmail[] = "licenses@vora.example";
 constexpr auto kWait = std::chrono::seconds(5);
 constexpr size_t kSaveErrorRoom = 128;
-constexpr size_t kErrorRoom = 1024;
 constexpr int kHeadLines = 4;
 
 bool exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
-}
-
-void remove_quietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
 }
 
 std::optional<Lines> missing_contact(const ContactFields& c) {
@@ -71,7 +65,7 @@ std::optional<Lines> wait_for_server(int child, const std::string& info, const P
                      "RAVODU.EXE executed, but failed to generate INFO file",
                      "Please check for write permission to directory."};
     if (!ended) {
-        remove_quietly(info); // an unfinished request must not be mailed
+        remove_file_quietly(info); // an unfinished request must not be mailed
         return Lines{"FAILED TO GENERATE INFO FILE", info,
                      "RAVODU.EXE did not finish writing the INFO file within 5 seconds."};
     }
@@ -131,12 +125,11 @@ std::optional<Lines> take_produced(const std::string& info, const std::string& o
     if (ec) {
         platform_set_errno(ec.value());
         return Lines{"FAILED TO GENERATE INFO FILE", info, "Cannot rename it to:", orig,
-                     FormatSystemError(-1, kErrorRoom)};
+                     LastErrorText()};
     }
     std::optional<std::string> text = read_whole_file(orig);
     if (!text)
-        return Lines{"FAILED TO GENERATE INFO FILE", "Cannot read:", orig,
-                     FormatSystemError(-1, kErrorRoom)};
+        return Lines{"FAILED TO GENERATE INFO FILE", "Cannot read:", orig, LastErrorText()};
     *produced = std::move(*text);
     return std::nullopt;
 }
@@ -163,10 +156,10 @@ Lines GenerateServerInfoRequest(const ContactFields& contact, const RequestPlace
     std::string info = platform_join_path(work_dir, kInfoName);
     std::string orig = info + ".orig";
     // Files of an earlier generation would be taken for the new one.
-    remove_quietly(info);
-    remove_quietly(orig);
+    remove_file_quietly(info);
+    remove_file_quietly(orig);
     int server = -1;
-    if (auto error = launch_server(program_dir + kServerName, work_dir, &server))
+    if (auto error = launch_server(program_dir + kLicenseServerExe, work_dir, &server))
         return *error;
     if (auto error = wait_for_server(server, info, dialogs))
         return *error;
@@ -177,6 +170,6 @@ Lines GenerateServerInfoRequest(const ContactFields& contact, const RequestPlace
         save_request(contact_head(contact) + after_head(produced), dialogs);
     if (!saved)
         return {"SAVE OPERATION ABORTED BY USER."};
-    remove_quietly(orig);
+    remove_file_quietly(orig);
     return instructions(*saved, contact, places);
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t kErrorRoom = 1024;
 constexpr int kTimeOutLogLines = 20;
 
 const char* const kSuccess = "SUCCESS";
@@ -64,11 +63,6 @@ const ResultTable kStartTexts = {
     {-5, {kFailure, "Failed to Query Service Status.", true}},
 };
 
-void show(const PageDialogs& dialogs, const PageMessage& message) {
-    if (dialogs.message)
-        dialogs.message(message);
-}
-
 void set_busy(const PageDialogs& dialogs, bool on) {
     if (dialogs.busy)
         dialogs.busy(on);
@@ -83,22 +77,18 @@ void report(const PageDialogs& dialogs, const ResultTable& table, int result,
     PageMessage message{row->second.title, {row->second.line}};
     if (row->second.with_error)
         message.lines.push_back(error);
-    show(dialogs, message);
-}
-
-std::string last_error_text() {
-    return FormatSystemError(-1, kErrorRoom);
+    ShowPageMessage(dialogs, message);
 }
 
 ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& service) {
     int result = ServiceInstall(service, kLicenseServerExe);
-    report(dialogs, kInstallTexts, result, last_error_text());
+    report(dialogs, kInstallTexts, result, LastErrorText());
     return {true, false};
 }
 
 ServiceControlOutcome uninstall(const PageDialogs& dialogs, const std::string& service) {
     int result = ServiceUninstall(service);
-    report(dialogs, kUninstallTexts, result, last_error_text());
+    report(dialogs, kUninstallTexts, result, LastErrorText());
     return {true, false};
 }
 
@@ -107,7 +97,7 @@ bool state_known(const PageDialogs& dialogs, const std::string& service) {
     int state = ServiceQueryState(service);
     if (state >= 0)
         return true;
-    report(dialogs, kStateTexts, state, last_error_text());
+    report(dialogs, kStateTexts, state, LastErrorText());
     return false;
 }
 
@@ -116,7 +106,7 @@ ServiceControlOutcome stop(const PageDialogs& dialogs, const std::string& servic
         return {};
     set_busy(dialogs, true);
     int result = ServiceStop(service);
-    std::string error = last_error_text();
+    std::string error = LastErrorText();
     set_busy(dialogs, false);
     report(dialogs, kStopTexts, result, error);
     return {true, false};
@@ -152,10 +142,10 @@ ServiceControlOutcome start(const PageDialogs& dialogs, const std::string& servi
     std::optional<LogMark> mark = mark_log(service);
     set_busy(dialogs, true);
     int result = ServiceStart(service);
-    std::string error = last_error_text();
+    std::string error = LastErrorText();
     set_busy(dialogs, false);
     if (result == -6)
-        show(dialogs, start_time_out_report(mark));
+        ShowPageMessage(dialogs, start_time_out_report(mark));
     else
         report(dialogs, kStartTexts, result, error);
     return {true, result == 1};

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/page_dialogs.h"
-#include "app/service_status.h"
+#include "service/license_service.h"
 
 #include <string>
 
@@ -16,6 +16,3 @@ struct ServiceControlOutcome {
 // does nothing. Start and Stop first ask the service's state and end there when that fails.
 ServiceControlOutcome RunServiceControl(const std::string& buttonText, const PageDialogs& dialogs,
                                         const std::string& service = kLicenseServiceName);
-
-// The executable the service runs, beside the program.
-inline const std::string kLicenseServerExe = "RAVODU.EXE";

@@ -10,10 +10,6 @@ namespace {
 
 constexpr int kLineRoom = 1024;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 } // namespace
 
 std::string ServiceLogPath(const std::string& binaryPath) {
@@ -29,7 +25,8 @@ uintmax_t LogFileSize(const std::string& path) {
 
 std::vector<std::string> ReadLogLines(const std::string& path, uintmax_t position, int maxLines) {
     std::vector<std::string> lines;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
     if (!file || fseeko(file.get(), static_cast<off_t>(position), SEEK_SET) != 0)
         return lines;
     char buf[kLineRoom];

@@ -1,11 +1,10 @@
 // The service page's status display, as lines for its list.
 #pragma once
 
+#include "service/license_service.h"
+
 #include <string>
 #include <vector>
-
-// The service the page controls.
-inline const std::string kLicenseServiceName = "VORA License Manager";
 
 // The word the display shows for a state of ServiceQueryState; any other value gives
 // "NOT FOUND--" with the text of the thread's last error.

@@ -12,41 +12,32 @@
 
 namespace {
 
-constexpr size_t kErrorRoom = 1024;
-
 const char* const kOpenLogTitle = "OPEN RAVODU LOG";
-
-void show(const PageDialogs& dialogs, const PageMessage& message) {
-    if (dialogs.message)
-        dialogs.message(message);
-}
-
-std::string last_error_text() {
-    return FormatSystemError(-1, kErrorRoom);
-}
 
 // The copy of the service's log to open, or nothing after saying why there is none.
 std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
                                             const std::string& service) {
     auto binary = ServiceGetBinaryPath(service);
     if (!binary) {
-        show(dialogs, {kOpenLogTitle, {"Service not installed."}});
+        ShowPageMessage(dialogs, {kOpenLogTitle, {"Service not installed."}});
         return std::nullopt;
     }
     std::string log_path = ServiceLogPath(*binary);
     std::optional<std::string> log = read_whole_file(log_path);
     if (!log) {
-        show(dialogs, {"OPEN VORALN LOG", {"Cannot open ravodu.log", log_path, last_error_text()}});
+        ShowPageMessage(dialogs,
+                        {"OPEN VORALN LOG", {"Cannot open ravodu.log", log_path, LastErrorText()}});
         return std::nullopt;
     }
     std::string temp_dir = platform_temp_dir();
     if (temp_dir.empty()) {
-        show(dialogs, {kOpenLogTitle, {"Cannot create temporary file.", last_error_text()}});
+        ShowPageMessage(dialogs,
+                        {kOpenLogTitle, {"Cannot create temporary file.", LastErrorText()}});
         return std::nullopt;
     }
     std::string copy_path = platform_join_path(temp_dir, "ravodu_log.txt");
     if (!write_whole_file(copy_path, *log, WholeFileWrite::in_place)) {
-        show(dialogs, {kOpenLogTitle, {"Cannot open temporary file.", last_error_text()}});
+        ShowPageMessage(dialogs, {kOpenLogTitle, {"Cannot open temporary file.", LastErrorText()}});
         return std::nullopt;
     }
     return copy_path;
@@ -57,9 +48,9 @@ void open_document(const PageDialogs& dialogs, const std::string& buttonText,
     intptr_t result = platform_launch(document, "", "", LaunchShow::Normal);
     if (result > 32)
         return;
-    show(dialogs,
-         {"OPEN FAILED FOR " + document,
-          {buttonText + ": ShellExecute failed for " + document, LaunchErrorText(result)}});
+    ShowPageMessage(
+        dialogs, {"OPEN FAILED FOR " + document,
+                  {buttonText + ": ShellExecute failed for " + document, LaunchErrorText(result)}});
 }
 
 } // namespace

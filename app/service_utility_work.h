@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/page_dialogs.h"
-#include "app/service_status.h"
+#include "service/license_service.h"
 
 #include <string>
 

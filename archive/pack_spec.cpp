@@ -3,6 +3,7 @@
 #include "archive/archive_error.h"
 #include "archive/archive_format.h"
 #include "archive/archive_path.h"
+#include "platform/text.h"
 #include "platform/whole_file.h"
 
 #include <sstream>
@@ -31,14 +32,6 @@ bool parse_mode(const std::string& word, uint32_t& mode) {
         mode = mode * 8 + static_cast<uint32_t>(c - '0');
     }
     return mode <= 07777;
-}
-
-std::string trimmed(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    std::size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "client/job_end_key.h"
 
+#include "platform/text.h"
 #include "platform/whole_file.h"
 
 #include <cstdlib>
@@ -14,14 +15,6 @@ int hex_value(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-std::string trimmed(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
 }
 
 } // namespace

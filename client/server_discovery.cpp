@@ -4,9 +4,9 @@
 #include "client/server_spec.h"
 #include "platform/path.h"
 #include "platform/self_path.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -28,8 +28,7 @@ bool key_line(const char* line, const char* pattern, int& member, std::string& v
     return true;
 }
 
-} // namespace
-
+// Takes one piece of a line, its line end removed.
 void read_server_data_line(ServerDataLines& file, const char* line) {
     int member = 0;
     std::string value;
@@ -40,6 +39,15 @@ void read_server_data_line(ServerDataLines& file, const char* line) {
     else
         return;
     file.count = std::max(file.count, member);
+}
+
+} // namespace
+
+ServerDataLines read_server_data_lines(std::string_view text) {
+    ServerDataLines file;
+    for (const std::string& piece : line_pieces(text, kServerDataPiece + 1))
+        read_server_data_line(file, piece.c_str());
+    return file;
 }
 
 bool server_data_valid(const ServerDataLines& file) {
@@ -53,15 +61,10 @@ bool server_data_valid(const ServerDataLines& file) {
 
 bool read_server_data(const std::string& path, ServerEntry& entry) {
     entry = ServerEntry{};
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
-    if (!f)
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text)
         return false;
-    ServerDataLines file;
-    char line[kServerDataPiece + 1];
-    while (std::fgets(line, sizeof line, f.get()) != nullptr) {
-        strip_line_end(line);
-        read_server_data_line(file, line);
-    }
+    ServerDataLines file = read_server_data_lines(*text);
     if (!server_data_valid(file))
         return false;
     entry = file.entry;

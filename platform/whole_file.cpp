@@ -35,18 +35,18 @@ bool write_in_place(const std::string& path, std::string_view bytes, std::string
     }
     if (ok)
         return true;
-    std::remove(path.c_str());
+    remove_file_quietly(path);
     return failed(err, error);
 }
 
 bool replace(const std::string& path, std::string_view bytes, std::string* error) {
     const std::string part = path + ".part";
-    std::remove(part.c_str()); // left over from an interrupted write
+    remove_file_quietly(part); // left over from an interrupted write
     if (!platform_write_synced(part, std::string(bytes)))
         return failed(platform_last_error().code, error);
     if (std::rename(part.c_str(), path.c_str()) != 0) {
         int err = errno;
-        std::remove(part.c_str());
+        remove_file_quietly(part);
         return failed(err, error);
     }
     platform_sync_dir(platform_directory_of(path));
@@ -54,6 +54,10 @@ bool replace(const std::string& path, std::string_view bytes, std::string* error
 }
 
 } // namespace
+
+void remove_file_quietly(const std::string& path) {
+    std::remove(path.c_str());
+}
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string* error) {
     File f(std::fopen(path.c_str(), "rb"));

@@ -17,6 +17,9 @@ enum class WholeFileWrite {
     replace,
 };
 
+// Removes the file at path when there is one; a failure leaves it, unreported.
+void remove_file_quietly(const std::string& path);
+
 // Writes bytes to path. False, with the last error and `error` set as above, when it fails.
 bool write_whole_file(const std::string& path, std::string_view bytes, WholeFileWrite how,
                       std::string* error = nullptr);
