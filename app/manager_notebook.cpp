@@ -4,9 +4,8 @@
 #include "app/request_page.h"
 #include "app/server_pages.h"
 #include "app/service_page.h"
+#include "app/test_hooks.h"
 #include "builder/form_builder.h"
-
-void (*ServiceStatusRefresh)() = ShowServiceStatus;
 
 namespace {
 

@@ -3,14 +3,10 @@
 #include "app/form_dialogs.h"
 #include "app/page_list.h"
 #include "app/request_page.h"
+#include "app/test_hooks.h"
 #include "builder/values.h"
 
 namespace {
-
-std::optional<RequestPlaces>& places_override() {
-    static std::optional<RequestPlaces> places;
-    return places;
-}
 
 std::string contact_value(const char* name) {
     return SimpleGetValue(name).value_or(std::string());
@@ -23,14 +19,10 @@ ContactFields read_contact() {
 
 } // namespace
 
-void SetRequestPlaces(std::optional<RequestPlaces> places) {
-    places_override() = std::move(places);
-}
-
 void GenerateServerInfoRequest(SimpleWidget* button) {
     SimpleWidget* list = TheAppState().infofileDisplay;
     // Emptied first, so nothing of before shows while the directory dialog is up.
     ClearItems(list);
-    RequestPlaces places = places_override().value_or(DefaultRequestPlaces());
+    RequestPlaces places = CurrentRequestPlaces();
     ShowListLines(list, GenerateServerInfoRequest(read_contact(), places, FormDialogs(button)));
 }

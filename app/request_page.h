@@ -11,6 +11,3 @@ void BuildRequestPage();
 // GENERATE: reads the contact rows, produces and saves the request file, and shows the
 // outcome in the tab's list. The button owns the directory dialog.
 void GenerateServerInfoRequest(SimpleWidget* button);
-// Where GENERATE finds RAVODU.EXE and works; nothing means this program's own places. Tests
-// point it at an installation of their own.
-void SetRequestPlaces(std::optional<RequestPlaces> places);

@@ -4,6 +4,7 @@
 #include "app/manager_notebook.h"
 #include "app/payload_archive.h"
 #include "app/server_pages.h"
+#include "app/test_hooks.h"
 #include "build_info.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"

@@ -5,6 +5,7 @@
 #include "app/license_file.h"
 #include "app/request_page.h"
 #include "app/service_status.h"
+#include "app/test_hooks.h"
 #include "platform/last_error.h"
 #include "service/service_control.h"
 #include "tests/gui_harness/choosers.h"

@@ -1,4 +1,4 @@
-#include "qzapi_wx/src/widget_map.h"
+#include "qzapi_wx/src/test_hooks.h"
 
 #include "qzapi_wx/src/widget.h"
 
