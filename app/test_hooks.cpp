@@ -1,6 +1,6 @@
 #include "app/test_hooks.h"
 
-#include "app/service_page.h"
+#include "app/service/service_page.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // empty optional.
 #pragma once
 
-#include "app/license_request.h"
+#include "app/request/license_request.h"
 
 #include <optional>
 
