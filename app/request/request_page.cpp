@@ -1,7 +1,11 @@
 #include "app/request/request_page.h"
 
 #include "app/app_state.h"
+#include "app/form_dialogs.h"
+#include "app/page_list.h"
 #include "app/request/license_file_section.h"
+#include "app/request/license_request.h"
+#include "app/test_hooks.h"
 #include "builder/form_builder.h"
 
 namespace {
@@ -29,11 +33,29 @@ void build_contact_rows() {
     EndSimpleTable();
 }
 
+std::string contact_value(const char* name) {
+    return SimpleGetValue(name).value_or(std::string());
+}
+
+ContactFields read_contact() {
+    return {contact_value("infofile_company"), contact_value("infofile_email"),
+            contact_value("infofile_phone"), contact_value("infofile_fax")};
+}
+
+// GENERATE: produces and saves the request file and shows the outcome in the tab's list. The
+// button owns the directory dialog.
+void generate(SimpleWidget* button) {
+    SimpleWidget* list = TheAppState().infofileDisplay;
+    // Emptied first, so nothing of before shows while the directory dialog is up.
+    ClearItems(list);
+    RequestPlaces places = CurrentRequestPlaces();
+    ShowListLines(list, GenerateServerInfoRequest(read_contact(), places, FormDialogs(button)));
+}
+
 void build_request_rows() {
     SimpleLabel("infofile_head1", "LICENSE INFORMATION");
     build_contact_rows();
-    SimpleButton("infofile_generate", "VORA_SERVER_INFO FILE", "GENERATE")->OnActivate =
-        GenerateServerInfoRequest;
+    SimpleButton("infofile_generate", "VORA_SERVER_INFO FILE", "GENERATE")->OnActivate = generate;
     TheAppState().infofileDisplay =
         SimpleScrolledList("infofile_display_list", "Instructions  ", 70, 11, nullptr, 0);
 }

@@ -1,5 +1,5 @@
-// The server information, license summary and job listing of the server pages, and the
-// choice of a server in their menus.
+// The server information, license summary, job listing and ending of the server pages, and
+// the choice of a server in their menus.
 #include "app/servers/server_handlers.h"
 
 #include "app/app_state.h"
@@ -117,6 +117,32 @@ void ShowLicensesInUse() {
     if (!conn || !listJobs(conn, app.voraDisplay, true))
         return;
     setDeleteShown(true);
+}
+
+// "Delete Item": ends the job of the selected job line, then lists the jobs again.
+void DeleteSelectedJob() {
+    SimpleWidget* list = TheAppState().voraDisplay;
+    const int n = list ? list->NextSelected(list, 1) : 0;
+    if (n == 0)
+        return;
+    std::optional<JobRef> job = ParseJobLine(list->items[static_cast<size_t>(n - 1)].label);
+    if (!job) {
+        ShowServerMessage(NotALicenseMessage());
+        return;
+    }
+    {
+        wxBusyCursor busy;
+        Connection* conn = OpenSelectedServer(nullptr);
+        if (!conn)
+            return;
+        // No user name: the server is told the login name of whoever runs this program.
+        std::optional<ServerMessage> refused =
+            KillErrorMessage(end_job(conn, nullptr, job->pid, job->host.c_str()));
+        if (refused)
+            ShowServerMessage(*refused);
+    }
+    // The list shows what the server holds now, whether or not the job ended.
+    ShowLicensesInUse();
 }
 
 void OnServerChoice(SimpleWidget* menu, int n) {

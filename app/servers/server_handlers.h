@@ -12,8 +12,6 @@ Connection* OpenSelectedServer(const char* serverText);
 void ShowLicenseSummary();
 void ShowLicensesInUse();
 void DeleteSelectedJob();
-void ShowVendorSummary();
-void OnDisplayListSelect(SimpleWidget* list, const int* deselected, const int* selected);
 void OnServerChoice(SimpleWidget* menu, int n);
 
 // Shared by the handlers.

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/servers/server_choices.h"
 #include "app/servers/server_handlers.h"
+#include "app/servers/vendor_details.h"
 #include "builder/form_builder.h"
 #include "qzapi_wx/src/app.h"
 

@@ -1,5 +1,5 @@
-// The vendor summary, a product's details and back, and the server lines of the information
-// that lead to another server.
+#include "app/servers/vendor_details.h"
+
 #include "app/app_state.h"
 #include "app/page_list.h"
 #include "app/servers/server_handlers.h"

@@ -1,10 +1,11 @@
 #include "app/service/service_page.h"
 
 #include "app/app_state.h"
+#include "app/form_dialogs.h"
 #include "app/page_list.h"
-#include "app/service/service_control_handler.h"
+#include "app/service/service_control_work.h"
 #include "app/service/service_status.h"
-#include "app/service/service_utility_handler.h"
+#include "app/service/service_utility_work.h"
 #include "builder/form_builder.h"
 
 namespace {
@@ -28,6 +29,21 @@ const ControlRow kControlRows[] = {
 
 void refresh(SimpleWidget*) {
     ShowServiceStatus();
+}
+
+// Install, Uninstall, Start and Stop: runs the action, reports it, and shows the status again.
+void OnServiceControl(SimpleWidget* button) {
+    ServiceControlOutcome outcome = RunServiceControl(button->text, FormDialogs(button));
+    // Leaving the page then shows the local server that has just come up.
+    if (outcome.just_started)
+        TheAppState().serviceJustStarted = true;
+    if (outcome.refresh_status)
+        ShowServiceStatus();
+}
+
+// The buttons that open the service console, the event viewer and the log.
+void OnServiceUtility(SimpleWidget* button) {
+    RunServiceUtility(button->text, FormDialogs(button));
 }
 
 void build_status_rows() {

@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/servers/server_handlers.h"
 #include "app/servers/server_pages.h"
+#include "app/servers/vendor_details.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"
 

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/servers/server_handlers.h"
 #include "app/servers/server_pages.h"
+#include "app/servers/vendor_details.h"
 #include "client/md5.h"
 #include "hand_framed.h"
 #include "manager_world.h"
