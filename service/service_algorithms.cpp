@@ -34,6 +34,22 @@ ServiceHandle open_service(const ServiceOps& ops, const Opened& manager, const s
     return ops.open_service(ops.self, manager.handle, name, rights);
 }
 
+// The manager and one service opened with their rights, closed again in reverse order.
+// `failed` is -1 when the manager could not be opened, -2 the service, 0 when both are open.
+struct OpenedService {
+    Opened manager;
+    Opened service;
+    int failed;
+
+    OpenedService(const ServiceOps& ops, const std::string& name, uint32_t manager_rights,
+                  uint32_t service_rights)
+        : manager(ops, open_manager(ops, manager_rights)),
+          service(ops, manager ? open_service(ops, manager, name, service_rights) : nullptr),
+          failed(!manager   ? -1
+                 : !service ? -2
+                            : 0) {}
+};
+
 bool query(const ServiceOps& ops, const Opened& service, ServiceStatus* status) {
     return ops.query_status(ops.self, service.handle, status);
 }
@@ -84,23 +100,16 @@ int wait_for_stop(const ServiceOps& ops, const Opened& service, uint32_t started
 // Opens the manager and the service with the given rights and closes them again.
 int can_open(const ServiceOps& ops, const std::string& name, uint32_t manager_rights,
              uint32_t service_rights) {
-    Opened manager(ops, open_manager(ops, manager_rights));
-    if (!manager)
-        return 0;
-    Opened service(ops, open_service(ops, manager, name, service_rights));
-    return service ? 1 : 0;
+    return OpenedService(ops, name, manager_rights, service_rights).failed == 0 ? 1 : 0;
 }
 
 int change_config(const ServiceOps& ops, const std::string& name,
                   const ServiceConfigChange& change) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops,
-                   open_service(ops, manager, name, SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG));
-    if (!service)
-        return -2;
-    return ops.change_config(ops.self, service.handle, change) ? 0 : -3;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT,
+                         SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG);
+    if (opened.failed)
+        return opened.failed;
+    return ops.change_config(ops.self, opened.service.handle, change) ? 0 : -3;
 }
 
 // The configuration of a service for the path and start-type queries: the size probe, then
@@ -158,25 +167,20 @@ int service_install_path(const ServiceOps& ops, const std::string& name,
 }
 
 int service_uninstall(const ServiceOps& ops, const std::string& name) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CREATE_SERVICE));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_ALL_ACCESS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CREATE_SERVICE, SERVICE_ALL_ACCESS);
+    if (opened.failed)
+        return opened.failed;
     ServiceStatus status;
-    if (query(ops, service, &status) && status.state != SERVICE_STOPPED)
+    if (query(ops, opened.service, &status) && status.state != SERVICE_STOPPED)
         return -3;
-    return ops.delete_service(ops.self, service.handle) ? 1 : -4;
+    return ops.delete_service(ops.self, opened.service.handle) ? 1 : -4;
 }
 
 int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_START | SERVICE_QUERY_STATUS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_START | SERVICE_QUERY_STATUS);
+    if (opened.failed)
+        return opened.failed;
+    const Opened& service = opened.service;
     ServiceStatus status;
     if (!query(ops, service, &status))
         return -3;
@@ -193,12 +197,10 @@ int service_start(const ServiceOps& ops, const std::string& name, int argc, cons
 }
 
 int service_stop(const ServiceOps& ops, const std::string& name) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_STOP | SERVICE_QUERY_STATUS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_STOP | SERVICE_QUERY_STATUS);
+    if (opened.failed)
+        return opened.failed;
+    const Opened& service = opened.service;
     ServiceStatus status;
     if (!query(ops, service, &status))
         return -3;
@@ -224,14 +226,11 @@ int service_stop(const ServiceOps& ops, const std::string& name) {
 }
 
 int service_query_state(const ServiceOps& ops, const std::string& name) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_QUERY_STATUS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS);
+    if (opened.failed)
+        return opened.failed;
     ServiceStatus status;
-    if (!query(ops, service, &status))
+    if (!query(ops, opened.service, &status))
         return -3;
     return static_cast<int>(status.state);
 }

@@ -89,13 +89,25 @@ void ShowServerInfo() {
     AppendItems(app.vendorDisplay, info.report.lines);
 }
 
+namespace {
+
+// The connection to the chosen server for a listing into list, which is emptied for it; null,
+// after the message box, when there is none.
+Connection* openForListing(SimpleWidget* list) {
+    Connection* conn = OpenSelectedServer(nullptr);
+    if (conn)
+        ClearItems(list);
+    return conn;
+}
+
+} // namespace
+
 void ShowLicenseSummary() {
     AppState& app = TheAppState();
     wxBusyCursor busy;
-    Connection* conn = OpenSelectedServer(nullptr);
+    Connection* conn = openForListing(app.voraDisplay);
     if (!conn)
         return;
-    ClearItems(app.voraDisplay);
     setDeleteShown(false);
     ServerReport report = ReadLicenseSummary(conn);
     AppendItems(app.voraDisplay, report.lines);
@@ -106,11 +118,8 @@ void ShowLicenseSummary() {
 void ShowLicensesInUse() {
     AppState& app = TheAppState();
     wxBusyCursor busy;
-    Connection* conn = OpenSelectedServer(nullptr);
-    if (!conn)
-        return;
-    ClearItems(app.voraDisplay);
-    if (!listJobs(conn, app.voraDisplay, false))
+    Connection* conn = openForListing(app.voraDisplay);
+    if (!conn || !listJobs(conn, app.voraDisplay, false))
         return;
     // Each request has a connection of its own.
     conn = OpenSelectedServer(nullptr);

@@ -35,6 +35,15 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& lines)
     to.insert(to.end(), lines.begin(), lines.end());
 }
 
+// The first group of the line's match of pattern; nothing when it does not match.
+std::optional<std::string> first_group(const std::string& line, const char* pattern) {
+    const char* whole = nullptr;
+    const char* group = nullptr;
+    if (pattern_match(line.c_str(), pattern, &whole, &group) == nullptr)
+        return std::nullopt;
+    return group;
+}
+
 } // namespace
 
 OpenedServer OpenServerText(const std::string& text) {
@@ -127,11 +136,7 @@ std::vector<std::string> JobBlockLines(bool waiting, const std::vector<JobRecord
 }
 
 std::string VendorOfHeader(const std::string& line) {
-    const char* whole = nullptr;
-    const char* vendor = nullptr;
-    if (pattern_match(line.c_str(), kVendorHeaderPattern, &whole, &vendor) == nullptr)
-        return {};
-    return vendor;
+    return first_group(line, kVendorHeaderPattern).value_or("");
 }
 
 VendorSummary ReadVendorSummary(Connection* conn) {
@@ -163,11 +168,7 @@ std::vector<std::string> VendorSummaryItems(const VendorSummary& summary) {
 }
 
 std::string ProductOfLine(const std::string& shown) {
-    const char* whole = nullptr;
-    const char* product = nullptr;
-    if (pattern_match(shown.c_str(), kProductLinePattern, &whole, &product) == nullptr)
-        return {};
-    return product;
+    return first_group(shown, kProductLinePattern).value_or("");
 }
 
 std::vector<std::string> ReadProductDetails(Connection* conn, const std::string& vendor,
@@ -190,12 +191,9 @@ std::vector<std::string> ProductDetailBlock(const std::string& vendor, const std
 }
 
 std::optional<std::string> ServerOfInfoLine(const std::string& shown) {
-    const char* whole = nullptr;
-    const char* server = nullptr;
-    if (pattern_match(shown.c_str(), kMemberLinePattern, &whole, &server) ||
-        pattern_match(shown.c_str(), kProxyLinePattern, &whole, &server))
+    if (std::optional<std::string> server = first_group(shown, kMemberLinePattern))
         return server;
-    return std::nullopt;
+    return first_group(shown, kProxyLinePattern);
 }
 
 std::optional<JobRef> ParseJobLine(const std::string& line) {
