@@ -1,6 +1,6 @@
 #include "app/page_dialogs.h"
 
-void ShowPageMessage(const PageDialogs& dialogs, const PageMessage& message) {
+void ShowMessageThrough(const PageDialogs& dialogs, const PageMessage& message) {
     if (dialogs.message)
         dialogs.message(message);
 }

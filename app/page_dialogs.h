@@ -30,4 +30,4 @@ struct PageDialogs {
 };
 
 // Shows a message when the window gave a way to.
-void ShowPageMessage(const PageDialogs& dialogs, const PageMessage& message);
+void ShowMessageThrough(const PageDialogs& dialogs, const PageMessage& message);

@@ -44,8 +44,8 @@ void ExtractOne(const InstallerState& state, const PageDialogs& dialogs, const A
     }
     if (archive_extract_member(state.archive, &m) == 0)
         return;
-    ShowPageMessage(dialogs,
-                    {"RAVODU ARCHIVE EXTRACTION ERROR!", {failure + m.name, ArchiveErrorLine()}});
+    ShowMessageThrough(
+        dialogs, {"RAVODU ARCHIVE EXTRACTION ERROR!", {failure + m.name, ArchiveErrorLine()}});
     ++done.errors;
 }
 
@@ -85,7 +85,7 @@ PageMessage ExtractionReport(const Extraction& done) {
 
 int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs) {
     if (!state.table || !state.archive || CountMarkedFiles(state.table, state.display) == 0) {
-        ShowPageMessage(
+        ShowMessageThrough(
             dialogs, {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}});
         return 1;
     }
@@ -94,7 +94,7 @@ int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs
     archive_apply_modes(state.table, [&done](const ArchiveMember& m) {
         return std::find(done.kept.begin(), done.kept.end(), &m) != done.kept.end();
     });
-    ShowPageMessage(dialogs, ExtractionReport(done));
+    ShowMessageThrough(dialogs, ExtractionReport(done));
     // Whether a file browser came up is not the extraction's concern.
     platform_launch(".", "", "", LaunchShow::Normal);
     return done.errors;
@@ -111,18 +111,18 @@ std::optional<std::string> EnterTypedDirectory(const std::optional<std::string>&
                                                const DirectoryCheckTexts& texts,
                                                const PageDialogs& dialogs) {
     if (!typed || typed->empty()) {
-        ShowPageMessage(dialogs, {texts.title, {texts.first_line}});
+        ShowMessageThrough(dialogs, {texts.title, {texts.first_line}});
         return std::nullopt;
     }
     const std::string& dir = *typed;
     std::error_code ec;
     fs::file_status st = fs::status(dir, ec);
     if (!fs::exists(st)) {
-        ShowPageMessage(dialogs, {texts.title, {"Directory does not exist:", dir}});
+        ShowMessageThrough(dialogs, {texts.title, {"Directory does not exist:", dir}});
         return std::nullopt;
     }
     if (!fs::is_directory(st)) {
-        ShowPageMessage(dialogs, {texts.title, {"Not a directory:", dir}});
+        ShowMessageThrough(dialogs, {texts.title, {"Not a directory:", dir}});
         return std::nullopt;
     }
     // Paths made from a relative directory must still hold once we stand inside it.
@@ -130,7 +130,7 @@ std::optional<std::string> EnterTypedDirectory(const std::optional<std::string>&
     if (!ec)
         fs::current_path(dir, ec);
     if (ec) {
-        ShowPageMessage(dialogs, {"CANNOT CD TO DIRECTORY", {texts.cd_line, dir}});
+        ShowMessageThrough(dialogs, {"CANNOT CD TO DIRECTORY", {texts.cd_line, dir}});
         return std::nullopt;
     }
     return absolute;

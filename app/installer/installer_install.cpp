@@ -28,21 +28,21 @@ void CopyLicense(const std::string& registeredPath, const std::string& dir,
     const std::string source = platform_directory_of(registeredPath) + kLicenseFileName;
     std::error_code ec;
     if (!fs::exists(source, ec)) {
-        ShowPageMessage(dialogs,
-                        {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
+        ShowMessageThrough(dialogs,
+                           {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
         return;
     }
     std::optional<std::string> bytes = read_whole_file(source);
     if (!bytes) {
-        ShowPageMessage(dialogs, {"CANNOT READ LICENSE FILE!",
-                                  {"Cannot open existing license file for reading", source}});
+        ShowMessageThrough(dialogs, {"CANNOT READ LICENSE FILE!",
+                                     {"Cannot open existing license file for reading", source}});
         return;
     }
     const std::string target = platform_join_path(dir, kLicenseFileName);
     MakeWritableForOwner(target);
     if (!write_whole_file(target, *bytes, WholeFileWrite::in_place))
-        ShowPageMessage(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
-                                  {"Cannot create license file copy:", target}});
+        ShowMessageThrough(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
+                                     {"Cannot create license file copy:", target}});
 }
 
 } // namespace
@@ -57,13 +57,13 @@ void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
     std::optional<std::string> registered = ServiceGetBinaryPath(state.service_name);
     if (!registered) {
         ServiceInstallPath(state.service_name, executable);
-        ShowPageMessage(dialogs, {"DEBUG!", {"Installing Service:", executable}});
+        ShowMessageThrough(dialogs, {"DEBUG!", {"Installing Service:", executable}});
     } else if (copyLicense) {
         CopyLicense(*registered, *dir, dialogs);
     }
     ExtractSelectedFiles(state, dialogs);
     if (reregister && ServiceSetBinaryPath(state.service_name, executable) != 0)
-        ShowPageMessage(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
-                                  {"Failed to change RAVODU Service definition",
-                                   FormatSystemError(-1, kErrorRoom)}});
+        ShowMessageThrough(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
+                                     {"Failed to change RAVODU Service definition",
+                                      FormatSystemError(-1, kErrorRoom)}});
 }

@@ -1,6 +1,7 @@
 #include "app/installer/installer_sections.h"
 
 #include "app/installer/installer_paths.h"
+#include "app/installer/installer_state.h"
 #include "platform/path.h"
 #include "service/service_control.h"
 

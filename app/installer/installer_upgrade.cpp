@@ -62,7 +62,8 @@ void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
     std::string error = result == kStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
     SetBusy(dialogs, false);
     if (result < 0)
-        ShowPageMessage(dialogs, {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
+        ShowMessageThrough(dialogs,
+                           {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
 }
 
 void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
@@ -71,7 +72,8 @@ void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
     std::string error = FormatSystemError(-1, kErrorRoom);
     SetBusy(dialogs, false);
     if (result < 0)
-        ShowPageMessage(dialogs, {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
+        ShowMessageThrough(dialogs,
+                           {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
 }
 
 } // namespace
@@ -82,15 +84,15 @@ void UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs
         return;
     std::optional<std::string> dir = DirectoryBeforeLastSeparator(*path);
     if (!dir) {
-        ShowPageMessage(
+        ShowMessageThrough(
             dialogs, {"SERVICE CONFIGURATION ERROR", {"Service path cannot be relative", *path}});
         return;
     }
     std::error_code ec;
     std::filesystem::current_path(*dir, ec);
     if (ec) {
-        ShowPageMessage(dialogs,
-                        {"CANNOT CD TO DIRECTORY", {"Cannot change to upgrade directory:", *dir}});
+        ShowMessageThrough(
+            dialogs, {"CANNOT CD TO DIRECTORY", {"Cannot change to upgrade directory:", *dir}});
         return;
     }
     if (!restart) {

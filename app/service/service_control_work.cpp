@@ -77,7 +77,7 @@ void report(const PageDialogs& dialogs, const ResultTable& table, int result,
     PageMessage message{row->second.title, {row->second.line}};
     if (row->second.with_error)
         message.lines.push_back(error);
-    ShowPageMessage(dialogs, message);
+    ShowMessageThrough(dialogs, message);
 }
 
 ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& service) {
@@ -145,7 +145,7 @@ ServiceControlOutcome start(const PageDialogs& dialogs, const std::string& servi
     std::string error = LastErrorText();
     set_busy(dialogs, false);
     if (result == -6)
-        ShowPageMessage(dialogs, start_time_out_report(mark));
+        ShowMessageThrough(dialogs, start_time_out_report(mark));
     else
         report(dialogs, kStartTexts, result, error);
     return {true, result == 1};

@@ -19,25 +19,26 @@ std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
                                             const std::string& service) {
     auto binary = ServiceGetBinaryPath(service);
     if (!binary) {
-        ShowPageMessage(dialogs, {kOpenLogTitle, {"Service not installed."}});
+        ShowMessageThrough(dialogs, {kOpenLogTitle, {"Service not installed."}});
         return std::nullopt;
     }
     std::string log_path = ServiceLogPath(*binary);
     std::optional<std::string> log = read_whole_file(log_path);
     if (!log) {
-        ShowPageMessage(dialogs,
-                        {"OPEN VORALN LOG", {"Cannot open ravodu.log", log_path, LastErrorText()}});
+        ShowMessageThrough(
+            dialogs, {"OPEN VORALN LOG", {"Cannot open ravodu.log", log_path, LastErrorText()}});
         return std::nullopt;
     }
     std::string temp_dir = platform_temp_dir();
     if (temp_dir.empty()) {
-        ShowPageMessage(dialogs,
-                        {kOpenLogTitle, {"Cannot create temporary file.", LastErrorText()}});
+        ShowMessageThrough(dialogs,
+                           {kOpenLogTitle, {"Cannot create temporary file.", LastErrorText()}});
         return std::nullopt;
     }
     std::string copy_path = platform_join_path(temp_dir, "ravodu_log.txt");
     if (!write_whole_file(copy_path, *log, WholeFileWrite::in_place)) {
-        ShowPageMessage(dialogs, {kOpenLogTitle, {"Cannot open temporary file.", LastErrorText()}});
+        ShowMessageThrough(dialogs,
+                           {kOpenLogTitle, {"Cannot open temporary file.", LastErrorText()}});
         return std::nullopt;
     }
     return copy_path;
@@ -48,7 +49,7 @@ void open_document(const PageDialogs& dialogs, const std::string& buttonText,
     intptr_t result = platform_launch(document, "", "", LaunchShow::Normal);
     if (result > 32)
         return;
-    ShowPageMessage(
+    ShowMessageThrough(
         dialogs, {"OPEN FAILED FOR " + document,
                   {buttonText + ": ShellExecute failed for " + document, LaunchErrorText(result)}});
 }
