@@ -54,6 +54,14 @@ bool query(const ServiceOps& ops, const Opened& service, ServiceStatus* status) 
     return ops.query_status(ops.self, service.handle, status);
 }
 
+// The opened service's status: 0, the failure of opening (-1, -2), or -3 when it cannot be
+// asked.
+int opened_status(const ServiceOps& ops, const OpenedService& opened, ServiceStatus& status) {
+    if (opened.failed)
+        return opened.failed;
+    return query(ops, opened.service, &status) ? 0 : -3;
+}
+
 void pause(const ServiceOps& ops) {
     ops.sleep_ms(ops.self, service_poll_ms);
 }
@@ -178,12 +186,10 @@ int service_uninstall(const ServiceOps& ops, const std::string& name) {
 
 int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv) {
     OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_START | SERVICE_QUERY_STATUS);
-    if (opened.failed)
-        return opened.failed;
-    const Opened& service = opened.service;
     ServiceStatus status;
-    if (!query(ops, service, &status))
-        return -3;
+    if (int failed = opened_status(ops, opened, status))
+        return failed;
+    const Opened& service = opened.service;
     if (status.state == SERVICE_RUNNING)
         return 0;
     if (status.state != SERVICE_START_PENDING) {
@@ -198,12 +204,10 @@ int service_start(const ServiceOps& ops, const std::string& name, int argc, cons
 
 int service_stop(const ServiceOps& ops, const std::string& name) {
     OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_STOP | SERVICE_QUERY_STATUS);
-    if (opened.failed)
-        return opened.failed;
-    const Opened& service = opened.service;
     ServiceStatus status;
-    if (!query(ops, service, &status))
-        return -3;
+    if (int failed = opened_status(ops, opened, status))
+        return failed;
+    const Opened& service = opened.service;
     if (status.state == SERVICE_STOPPED)
         return 0;
     uint32_t started = ops.tick_ms(ops.self);
@@ -227,11 +231,9 @@ int service_stop(const ServiceOps& ops, const std::string& name) {
 
 int service_query_state(const ServiceOps& ops, const std::string& name) {
     OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS);
-    if (opened.failed)
-        return opened.failed;
     ServiceStatus status;
-    if (!query(ops, opened.service, &status))
-        return -3;
+    if (int failed = opened_status(ops, opened, status))
+        return failed;
     return static_cast<int>(status.state);
 }
 
