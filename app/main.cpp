@@ -2,7 +2,7 @@
 #include "app/main_form.h"
 #include "build_info.h"
 #include "qzapi_wx/src/app.h"
-#include "qzapi_wx/src/exit_when_shown.h"
+#include "qzapi_wx/src/test_hooks.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,12 +1,11 @@
 #include "app/manager_notebook.h"
 
 #include "app/app_state.h"
-#include "app/request_page.h"
-#include "app/server_pages.h"
-#include "app/service_page.h"
+#include "app/request/request_page.h"
+#include "app/servers/server_pages.h"
+#include "app/service/service_page.h"
+#include "app/test_hooks.h"
 #include "builder/form_builder.h"
-
-void (*ServiceStatusRefresh)() = ShowServiceStatus;
 
 namespace {
 

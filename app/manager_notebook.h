@@ -10,6 +10,3 @@ void BuildManagerNotebook();
 // The notebook's page-change callback; newPage is 1-based and GetPage still gives the page
 // being left.
 void OnNotebookPageChange(SimpleWidget* notebook, int newPage);
-
-// What entering the service page runs: the service status. Tests count the calls.
-extern void (*ServiceStatusRefresh)();

@@ -30,6 +30,11 @@ std::string FormatSystemError(int code, size_t room) {
     return text;
 }
 
+std::string LastErrorText() {
+    constexpr size_t kMessageRoom = 1024;
+    return FormatSystemError(-1, kMessageRoom);
+}
+
 std::string LaunchErrorText(intptr_t code) {
     if (code > 32)
         return "No Error.";

@@ -10,6 +10,9 @@
 // Code -1 is the calling thread's last error; 0 is "NO ERROR".
 std::string FormatSystemError(int code, size_t room);
 
+// The thread's last error as the line of a message box, at most 1023 characters.
+std::string LastErrorText();
+
 // The text of a failed launch result (32 or less); "No Error." above 32.
 std::string LaunchErrorText(intptr_t code);
 

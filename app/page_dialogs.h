@@ -28,3 +28,6 @@ struct PageDialogs {
     // On while the window waits, off after.
     std::function<void(bool on)> busy;
 };
+
+// Shows a message when the window gave a way to.
+void ShowMessageThrough(const PageDialogs& dialogs, const PageMessage& message);

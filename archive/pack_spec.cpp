@@ -3,10 +3,9 @@
 #include "archive/archive_error.h"
 #include "archive/archive_format.h"
 #include "archive/archive_path.h"
-#include "platform/last_error.h"
+#include "platform/text.h"
+#include "platform/whole_file.h"
 
-#include <cerrno>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -33,14 +32,6 @@ bool parse_mode(const std::string& word, uint32_t& mode) {
         mode = mode * 8 + static_cast<uint32_t>(c - '0');
     }
     return mode <= 07777;
-}
-
-std::string trimmed(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    std::size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 
 } // namespace
@@ -70,12 +61,12 @@ int pack_read_spec(const char* path, std::vector<PackEntry>& entries, PackProble
         problem = {PACK_NULL_SPEC, {}};
         return PACK_NULL_SPEC;
     }
-    std::ifstream in(path);
-    if (!in) {
-        platform_set_errno();
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text) {
         problem = {PACK_OPEN_SPEC_FAILED, path};
         return PACK_OPEN_SPEC_FAILED;
     }
+    std::istringstream in(*text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!pack_parse_line(line, entries)) {

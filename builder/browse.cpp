@@ -1,4 +1,3 @@
-// Browse bindings: a button that opens a chooser and writes the chosen path into an input.
 #include "builder/browse.h"
 
 #include "builder/build_state.h"

@@ -1,5 +1,4 @@
-// Message boxes, questions, file and directory choosers, browse bindings and the one-shot
-// timer call.
+// Message boxes, questions, and file and directory choosers.
 #pragma once
 
 #include "builder/simple_widget.h"
@@ -22,12 +21,3 @@ std::optional<std::string> SimpleFileDialog(SimpleWidget* record, const char* ti
                                             const char* startDir, const char* filter, int flags);
 std::optional<std::string> SimpleDirDialog(SimpleWidget* record, const char* title,
                                            const char* startDir);
-
-// Binds `button` to a chooser that writes the chosen path into `input`.
-void SimpleBrowseDirectory(SimpleWidget* input, SimpleWidget* button, const char* title,
-                           const char* startDir);
-void SimpleBrowseFile(SimpleWidget* input, SimpleWidget* button, const char* title,
-                      const char* startDir, const char* filter, int flags);
-
-// Calls function(data) once after `milliseconds`.
-void SimpleTimeout(int milliseconds, void (*function)(void* data), void* data);

@@ -1,6 +1,7 @@
 // Everything the application describes a form with.
 #pragma once
 
+#include "builder/browse.h"
 #include "builder/build_state.h"
 #include "builder/containers.h"
 #include "builder/dialogs.h"
@@ -8,5 +9,6 @@
 #include "builder/realize.h"
 #include "builder/records.h"
 #include "builder/table.h"
+#include "builder/timeout.h"
 #include "builder/values.h"
 #include "builder/widgets.h"

@@ -1,6 +1,7 @@
 #include "builder/realize.h"
 
 #include "builder/build_state.h"
+#include "builder/realize_records.h"
 
 #include <cstdio>
 
@@ -39,4 +40,15 @@ void EndSimpleWidgets() {
         return;
     }
     RealizeSimpleForm();
+}
+
+qzPosition SimplePixelPosition(int x, int y, int width, int height, std::int32_t flags) {
+    qzPosition p;
+    p.x = x;
+    p.y = y;
+    p.width = width;
+    p.height = height;
+    p.flags = QZ_PIXEL | flags;
+    p.fractionBase = 100;
+    return p;
 }

@@ -1,8 +1,7 @@
-// The realization pass: every record after the form, in creation order, into the toolkit
-// widget of the container on top of the parent stack.
-#include "builder/realize.h"
+#include "builder/realize_records.h"
 
 #include "builder/build_state.h"
+#include "builder/realize.h"
 #include "builder/realize_widgets.h"
 #include "builder/records.h"
 #include "qzapi_wx/src/form.h"

@@ -1,6 +1,7 @@
 #include "builder/realize_widgets.h"
 
 #include "builder/build_state.h"
+#include "builder/realize.h"
 #include "builder/records.h"
 #include "qzapi_wx/src/qzpulldown.h"
 #include "qzapi_wx/src/qzwindows.h"
@@ -241,17 +242,6 @@ void showCreated(SimpleWidget* w) {
 }
 
 } // namespace
-
-qzPosition SimplePixelPosition(int x, int y, int width, int height, std::int32_t flags) {
-    qzPosition p;
-    p.x = x;
-    p.y = y;
-    p.width = width;
-    p.height = height;
-    p.flags = QZ_PIXEL | flags;
-    p.fractionBase = 100;
-    return p;
-}
 
 void SimpleRealizeWidget(SimpleWidget* w, qzHandle parent) {
     switch (w->kind) {

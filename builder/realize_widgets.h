@@ -4,8 +4,5 @@
 
 #include "builder/simple_widget.h"
 
-// A position record in pixels for the rectangle, with extra flags.
-qzPosition SimplePixelPosition(int x, int y, int width, int height, std::int32_t flags = 0);
-
 // Creates the record's label and widget in parent, shown, and hidden again when the record is.
 void SimpleRealizeWidget(SimpleWidget* record, qzHandle parent);

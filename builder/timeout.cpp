@@ -1,5 +1,4 @@
-// The one-shot timer call over the toolkit's timers.
-#include "builder/dialogs.h"
+#include "builder/timeout.h"
 
 #include "qzapi_wx/src/timers.h"
 

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "app/server_choices.h"
+#include "app/servers/server_choices.h"
 #include "client/vora_file.h"
 
 #include <cmath>

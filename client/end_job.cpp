@@ -35,10 +35,6 @@ std::string job_user(const char* user) {
     return lower(name);
 }
 
-void put_text(unsigned char* field, size_t width, const std::string& s) {
-    std::memcpy(field, s.data(), std::min(s.size(), width - 1));
-}
-
 } // namespace
 
 int end_job(Connection* conn, const char* user, uint32_t pid, const char* host) {
@@ -50,10 +46,10 @@ int end_job(Connection* conn, const char* user, uint32_t pid, const char* host) 
     using namespace end_job_wire;
     unsigned char req[kSize] = {};
     put_u16le(kReqEndJob, req);
-    put_text(req + kMachine, kMachineWidth, machine_name());
-    put_text(req + kUser, kUserWidth, job_user(user));
+    put_fixed_text(req + kMachine, kMachineWidth, machine_name());
+    put_fixed_text(req + kUser, kUserWidth, job_user(user));
     put_u32le(pid, req + kPid);
-    put_text(req + kHost, kHostWidth, host ? host : "");
+    put_fixed_text(req + kHost, kHostWidth, host ? host : "");
     Md5Digest d;
     bool signed_ok = job_end_digest(*key, std::span<const unsigned char>(req, kDigest), d);
     key->fill(0);

@@ -1,10 +1,9 @@
 #include "client/job_end_key.h"
 
-#include <cerrno>
+#include "platform/text.h"
+#include "platform/whole_file.h"
+
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -16,14 +15,6 @@ int hex_value(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-std::string trimmed(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
 }
 
 } // namespace
@@ -53,15 +44,14 @@ JobEndKeySettings read_job_end_key_settings() {
     const char* file = std::getenv("VORA_JOB_END_KEY_FILE");
     if (!file || !*file)
         return s;
-    std::ifstream in(file);
-    if (!in) {
+    std::string error;
+    std::optional<std::string> text = read_whole_file(file, &error);
+    if (!text) {
         s.problems.push_back(std::string("Cannot read VORA_JOB_END_KEY_FILE ") + file + ": " +
-                             std::strerror(errno));
+                             error);
         return s;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    s.key = parse_job_end_key(trimmed(text.str()));
+    s.key = parse_job_end_key(trimmed(*text));
     if (!s.key)
         s.problems.push_back(std::string("VORA_JOB_END_KEY_FILE ") + file +
                              " does not hold 32 hexadecimal digits");

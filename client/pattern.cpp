@@ -254,3 +254,18 @@ void strip_line_end(char* line) {
         --n;
     line[n] = '\0';
 }
+
+std::vector<std::string> line_pieces(std::string_view text, std::size_t room) {
+    std::vector<std::string> pieces;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::string_view piece = text.substr(pos, room - 1);
+        if (std::size_t lf = piece.find('\n'); lf != std::string_view::npos)
+            piece = piece.substr(0, lf + 1);
+        pos += piece.size();
+        std::string line(piece);
+        strip_line_end(line.data());
+        line.resize(std::strlen(line.c_str()));
+        pieces.push_back(std::move(line));
+    }
+    return pieces;
+}

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 constexpr int kPatternMaxGroups = 16;
 constexpr std::size_t kPatternMaxLength = 511; // after newlines are written as "\n"
@@ -38,3 +41,8 @@ const char* pattern_substitute(const char* subject, const char* pattern, const c
 
 // Removes one trailing "\n" (with a "\r" before it) or a single trailing "\r".
 void strip_line_end(char* line);
+
+// The lines of a file's text as a reader with a buffer of `room` bytes takes them: a longer
+// line comes in pieces of room - 1 characters, each a line of its own; every piece loses its
+// line end as strip_line_end removes it, and ends at a NUL.
+std::vector<std::string> line_pieces(std::string_view text, std::size_t room);

@@ -2,10 +2,11 @@
 
 #include "client/pattern.h"
 #include "client/server_spec.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -14,12 +15,6 @@ namespace {
 
 const char* const kHostLine = "^[ \t]*HOST\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
 const char* const kPortLine = "^[ \t]*PORT\\([1-3]\\{0,1\\}\\):[ \t]*\\(.*\\)";
-
-std::string in_directory(std::string dir, const char* name) {
-    if (dir.empty() || dir.back() != platform_separator)
-        dir += platform_separator;
-    return dir + name;
-}
 
 // A HOST or PORT line: member number (1 for the bare key) and value.
 bool key_line(const char* line, const char* pattern, int& member, std::string& value) {
@@ -33,8 +28,7 @@ bool key_line(const char* line, const char* pattern, int& member, std::string& v
     return true;
 }
 
-} // namespace
-
+// Takes one piece of a line, its line end removed.
 void read_server_data_line(ServerDataLines& file, const char* line) {
     int member = 0;
     std::string value;
@@ -45,6 +39,15 @@ void read_server_data_line(ServerDataLines& file, const char* line) {
     else
         return;
     file.count = std::max(file.count, member);
+}
+
+} // namespace
+
+ServerDataLines read_server_data_lines(std::string_view text) {
+    ServerDataLines file;
+    for (const std::string& piece : line_pieces(text, kServerDataPiece + 1))
+        read_server_data_line(file, piece.c_str());
+    return file;
 }
 
 bool server_data_valid(const ServerDataLines& file) {
@@ -58,15 +61,10 @@ bool server_data_valid(const ServerDataLines& file) {
 
 bool read_server_data(const std::string& path, ServerEntry& entry) {
     entry = ServerEntry{};
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
-    if (!f)
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text)
         return false;
-    ServerDataLines file;
-    char line[kServerDataPiece + 1];
-    while (std::fgets(line, sizeof line, f.get()) != nullptr) {
-        strip_line_end(line);
-        read_server_data_line(file, line);
-    }
+    ServerDataLines file = read_server_data_lines(*text);
     if (!server_data_valid(file))
         return false;
     entry = file.entry;
@@ -77,12 +75,11 @@ bool read_server_data(const std::string& path, ServerEntry& entry) {
 std::vector<std::string> server_data_locations(bool with_program, bool with_cwd) {
     std::vector<std::string> paths;
     if (const char* dir = std::getenv("VORA_SECURITY_DIR"))
-        paths.push_back(in_directory(dir, "server_data"));
+        paths.push_back(platform_join_path(dir, "server_data"));
     if (with_program) {
         std::string exe = platform_executable_path();
-        std::size_t slash = exe.rfind(platform_separator);
-        if (slash != std::string::npos)
-            paths.push_back(exe.substr(0, slash + 1) + "server_data");
+        if (std::string dir = platform_directory_of(exe); !dir.empty())
+            paths.push_back(dir + "server_data");
     }
     if (with_cwd)
         paths.push_back("server_data");

@@ -4,6 +4,7 @@
 #include "client/server_list.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int DISCOVER_FILES = 1; // search the server_data files
@@ -27,8 +28,9 @@ struct ServerDataLines {
 // Lines are read in pieces of at most this many characters, each piece taken as a line.
 constexpr size_t kServerDataPiece = 127;
 
-// Takes one piece of a line (its line end already removed); lines of other forms are ignored.
-void read_server_data_line(ServerDataLines& file, const char* line);
+// What the HOST and PORT lines of a server_data file's text name; lines of other forms are
+// ignored. The clients and the stand-in server read the file through this one reader.
+ServerDataLines read_server_data_lines(std::string_view text);
 
 // Valid: at least one member, and every member up to the count has a host.
 bool server_data_valid(const ServerDataLines& file);

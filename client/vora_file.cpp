@@ -1,7 +1,9 @@
 #include "client/vora_file.h"
 
 #include "client/pattern.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
+#include "platform/whole_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,10 +61,7 @@ void apply_directive(const char* line, const char* const (&patterns)[N], const c
 std::string find_vora_file(const std::string& system_dir, const std::string& executable) {
     if (const char* named = std::getenv("VORA_FILE"))
         return named;
-    std::string path = system_dir;
-    if (path.empty() || path.back() != platform_separator)
-        path += platform_separator;
-    path += "VORA_FILE";
+    std::string path = platform_join_path(system_dir, "VORA_FILE");
     if (!readable(path))
         path = beside_executable(executable);
     if (!path.empty())
@@ -71,14 +70,12 @@ std::string find_vora_file(const std::string& system_dir, const std::string& exe
 }
 
 void read_vora_file(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "r"), std::fclose);
-    if (!f)
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text)
         return;
-    char line[kDirectiveLine];
-    while (std::fgets(line, sizeof line, f.get()) != nullptr) {
-        strip_line_end(line);
-        apply_directive(line, kServerDirectives, "VORA_LICENSE_SERVER");
-        apply_directive(line, kPortDirectives, "VORA_LICENSE_SERVER_PORT");
+    for (const std::string& line : line_pieces(*text, kDirectiveLine)) {
+        apply_directive(line.c_str(), kServerDirectives, "VORA_LICENSE_SERVER");
+        apply_directive(line.c_str(), kPortDirectives, "VORA_LICENSE_SERVER_PORT");
     }
 }
 

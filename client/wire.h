@@ -2,7 +2,10 @@
 // every field of every record of a reply stream.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 inline void put_u16le(uint16_t value, unsigned char* bytes) {
     bytes[0] = static_cast<unsigned char>(value & 0xff);
@@ -12,6 +15,11 @@ inline void put_u16le(uint16_t value, unsigned char* bytes) {
 inline void put_u32le(uint32_t value, unsigned char* bytes) {
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
+}
+
+// Text in a fixed field of width bytes that the caller zeroed: cut to leave its NUL.
+inline void put_fixed_text(unsigned char* field, size_t width, std::string_view s) {
+    std::memcpy(field, s.data(), std::min(s.size(), width - 1));
 }
 
 inline uint16_t get_u16le(const unsigned char* bytes) {

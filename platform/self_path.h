@@ -9,6 +9,3 @@ std::string platform_executable_path();
 
 // The directory that stands for the Windows directory: "/etc/", always ending in a separator.
 std::string platform_system_dir();
-
-// The path separator of this platform.
-constexpr char platform_separator = '/';

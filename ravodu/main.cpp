@@ -1,6 +1,8 @@
 // RAVODU.EXE: the stand-in license server.
 #include "build_info.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
+#include "platform/whole_file.h"
 #include "ravodu/listen_port.h"
 #include "ravodu/options.h"
 #include "ravodu/server.h"
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
@@ -53,20 +54,11 @@ bool start_delay(double seconds) {
 }
 
 std::string default_data_path() {
-    std::string exe = platform_executable_path();
-    size_t slash = exe.rfind(platform_separator);
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/server_data";
+    return platform_directory_of(platform_executable_path()) + "server_data";
 }
 
 bool write_port_file(const std::string& path, int port) {
-    std::string tmp = path + ".part";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << port << "\n";
-        if (!out.flush())
-            return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    return write_whole_file(path, std::to_string(port) + "\n", WholeFileWrite::replace);
 }
 
 std::optional<JobEndKey> read_key(ServerLog& log) {

@@ -22,10 +22,6 @@ void put_code(Bytes& b, uint16_t code) {
     b.insert(b.end(), c, c + 2);
 }
 
-void put_fixed(unsigned char* field, size_t width, const std::string& s) {
-    std::memcpy(field, s.data(), std::min(s.size(), width - 1));
-}
-
 // Appends an item unless the message would grow beyond `limit`.
 bool put_item(Bytes& b, const std::string& text, size_t limit) {
     size_t n = text.size() + 1;
@@ -61,11 +57,11 @@ void append_job(Bytes& out, const Job& j, uint16_t code) {
     using namespace job_wire;
     unsigned char rec[kSize] = {};
     put_u16le(code, rec);
-    put_fixed(rec + kUser, kUserWidth, j.user);
+    put_fixed_text(rec + kUser, kUserWidth, j.user);
     put_u32le(j.pid, rec + kPid);
-    put_fixed(rec + kHost, kHostWidth, j.host);
-    put_fixed(rec + kProgram, kProgramWidth, j.program);
-    put_fixed(rec + kStart, kStartWidth, j.start);
+    put_fixed_text(rec + kHost, kHostWidth, j.host);
+    put_fixed_text(rec + kProgram, kProgramWidth, j.program);
+    put_fixed_text(rec + kStart, kStartWidth, j.start);
     append_message(out, rec, sizeof rec);
 }
 

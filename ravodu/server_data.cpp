@@ -1,27 +1,22 @@
 #include "ravodu/server_data.h"
 
+#include "platform/text.h"
+#include "platform/whole_file.h"
+
 #include <charconv>
-#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 
 namespace {
-
-std::string trim(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
 
 std::vector<std::string> fields(const std::string& value) {
     std::vector<std::string> out;
     std::string part;
     std::istringstream in(value);
     while (std::getline(in, part, '|'))
-        out.push_back(trim(part));
+        out.push_back(trimmed(part));
     if (!value.empty() && value.back() == '|')
         out.push_back({});
     return out;
@@ -46,14 +41,6 @@ bool names_have_blanks(const std::string& key, const std::string& value) {
         if (f[i].find_first_of(" \t") != std::string::npos)
             return true;
     return false;
-}
-
-// The HOST and PORT lines are read by the clients' reader, piece by piece as it reads them.
-void read_host_and_port(ServerData& d, std::string line) {
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    for (size_t pos = 0; pos == 0 || pos < line.size(); pos += kServerDataPiece)
-        read_server_data_line(d.server, line.substr(pos, kServerDataPiece).c_str());
 }
 
 bool parse_job(const std::string& value, std::vector<Job>& jobs) {
@@ -112,14 +99,17 @@ const std::map<std::string, LineReader>& readers() {
 
 std::optional<ServerData> parse_license_data(std::istream& in, std::string* error) {
     ServerData data;
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    // The HOST and PORT lines are read by the clients' reader, as the clients read them.
+    data.server = read_server_data_lines(text);
+    std::istringstream lines(text);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        read_host_and_port(data, line);
-        std::string t = trim(line);
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::string t = trimmed(line);
         size_t colon = t.find(':');
         if (t.empty() || t[0] == '#' || colon == std::string::npos)
             continue;
-        const std::string key = t.substr(0, colon), value = trim(t.substr(colon + 1));
+        const std::string key = t.substr(0, colon), value = trimmed(t.substr(colon + 1));
         auto it = readers().find(key);
         if (it == readers().end())
             continue;
@@ -139,12 +129,13 @@ std::optional<ServerData> parse_license_data(std::istream& in, std::string* erro
 }
 
 std::optional<ServerData> read_license_data(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
+    std::optional<std::string> text = read_whole_file(path);
+    if (!text) {
         if (error)
             *error = "cannot open " + path;
         return std::nullopt;
     }
+    std::istringstream in(*text);
     return parse_license_data(in, error);
 }
 

@@ -1,10 +1,10 @@
 #include "ravodu/server_info.h"
 
+#include "platform/path.h"
+#include "platform/whole_file.h"
+
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sstream>
@@ -15,7 +15,8 @@ namespace {
 
 std::string machine_id() {
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        std::ifstream in(path);
+        std::optional<std::string> text = read_whole_file(path);
+        std::istringstream in(text.value_or(""));
         std::string id;
         if (in >> id)
             return id;
@@ -63,21 +64,10 @@ std::string server_info_text() {
 }
 
 bool write_server_info(const std::string& dir, std::string* error) {
-    std::string path = dir.empty() ? "VORA_SERVER_INFO" : dir + "/VORA_SERVER_INFO";
-    // Written under another name first, so a reader never sees half a file.
-    std::string tmp = path + ".part";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << server_info_text();
-        if (!out.flush()) {
-            *error = "cannot write " + tmp + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    const std::string path = platform_join_path(dir, "VORA_SERVER_INFO");
+    // A reader never sees half a file.
+    if (write_whole_file(path, server_info_text(), WholeFileWrite::replace, error))
+        return true;
+    *error = "cannot write " + path + ": " + *error;
+    return false;
 }

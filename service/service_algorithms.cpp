@@ -1,6 +1,7 @@
 #include "service/service_algorithms.h"
 
 #include "platform/last_error.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 
 namespace {
@@ -33,8 +34,32 @@ ServiceHandle open_service(const ServiceOps& ops, const Opened& manager, const s
     return ops.open_service(ops.self, manager.handle, name, rights);
 }
 
+// The manager and one service opened with their rights, closed again in reverse order.
+// `failed` is -1 when the manager could not be opened, -2 the service, 0 when both are open.
+struct OpenedService {
+    Opened manager;
+    Opened service;
+    int failed;
+
+    OpenedService(const ServiceOps& ops, const std::string& name, uint32_t manager_rights,
+                  uint32_t service_rights)
+        : manager(ops, open_manager(ops, manager_rights)),
+          service(ops, manager ? open_service(ops, manager, name, service_rights) : nullptr),
+          failed(!manager   ? -1
+                 : !service ? -2
+                            : 0) {}
+};
+
 bool query(const ServiceOps& ops, const Opened& service, ServiceStatus* status) {
     return ops.query_status(ops.self, service.handle, status);
+}
+
+// The opened service's status: 0, the failure of opening (-1, -2), or -3 when it cannot be
+// asked.
+int opened_status(const ServiceOps& ops, const OpenedService& opened, ServiceStatus& status) {
+    if (opened.failed)
+        return opened.failed;
+    return query(ops, opened.service, &status) ? 0 : -3;
 }
 
 void pause(const ServiceOps& ops) {
@@ -83,23 +108,16 @@ int wait_for_stop(const ServiceOps& ops, const Opened& service, uint32_t started
 // Opens the manager and the service with the given rights and closes them again.
 int can_open(const ServiceOps& ops, const std::string& name, uint32_t manager_rights,
              uint32_t service_rights) {
-    Opened manager(ops, open_manager(ops, manager_rights));
-    if (!manager)
-        return 0;
-    Opened service(ops, open_service(ops, manager, name, service_rights));
-    return service ? 1 : 0;
+    return OpenedService(ops, name, manager_rights, service_rights).failed == 0 ? 1 : 0;
 }
 
 int change_config(const ServiceOps& ops, const std::string& name,
                   const ServiceConfigChange& change) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops,
-                   open_service(ops, manager, name, SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG));
-    if (!service)
-        return -2;
-    return ops.change_config(ops.self, service.handle, change) ? 0 : -3;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT,
+                         SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG);
+    if (opened.failed)
+        return opened.failed;
+    return ops.change_config(ops.self, opened.service.handle, change) ? 0 : -3;
 }
 
 // The configuration of a service for the path and start-type queries: the size probe, then
@@ -135,8 +153,7 @@ std::string service_binary_path_for(const std::string& exe_name) {
     std::string path = platform_executable_path();
     if (path.empty() || exe_name.empty())
         return path;
-    size_t cut = path.rfind(platform_separator);
-    return path.substr(0, cut == std::string::npos ? 0 : cut + 1) + exe_name;
+    return platform_directory_of(path) + exe_name;
 }
 
 int service_install(const ServiceOps& ops, const std::string& name, const std::string& exe_name) {
@@ -158,28 +175,21 @@ int service_install_path(const ServiceOps& ops, const std::string& name,
 }
 
 int service_uninstall(const ServiceOps& ops, const std::string& name) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CREATE_SERVICE));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_ALL_ACCESS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CREATE_SERVICE, SERVICE_ALL_ACCESS);
+    if (opened.failed)
+        return opened.failed;
     ServiceStatus status;
-    if (query(ops, service, &status) && status.state != SERVICE_STOPPED)
+    if (query(ops, opened.service, &status) && status.state != SERVICE_STOPPED)
         return -3;
-    return ops.delete_service(ops.self, service.handle) ? 1 : -4;
+    return ops.delete_service(ops.self, opened.service.handle) ? 1 : -4;
 }
 
 int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_START | SERVICE_QUERY_STATUS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_START | SERVICE_QUERY_STATUS);
     ServiceStatus status;
-    if (!query(ops, service, &status))
-        return -3;
+    if (int failed = opened_status(ops, opened, status))
+        return failed;
+    const Opened& service = opened.service;
     if (status.state == SERVICE_RUNNING)
         return 0;
     if (status.state != SERVICE_START_PENDING) {
@@ -193,15 +203,11 @@ int service_start(const ServiceOps& ops, const std::string& name, int argc, cons
 }
 
 int service_stop(const ServiceOps& ops, const std::string& name) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_STOP | SERVICE_QUERY_STATUS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_STOP | SERVICE_QUERY_STATUS);
     ServiceStatus status;
-    if (!query(ops, service, &status))
-        return -3;
+    if (int failed = opened_status(ops, opened, status))
+        return failed;
+    const Opened& service = opened.service;
     if (status.state == SERVICE_STOPPED)
         return 0;
     uint32_t started = ops.tick_ms(ops.self);
@@ -224,15 +230,10 @@ int service_stop(const ServiceOps& ops, const std::string& name) {
 }
 
 int service_query_state(const ServiceOps& ops, const std::string& name) {
-    Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
-    if (!manager)
-        return -1;
-    Opened service(ops, open_service(ops, manager, name, SERVICE_QUERY_STATUS));
-    if (!service)
-        return -2;
+    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS);
     ServiceStatus status;
-    if (!query(ops, service, &status))
-        return -3;
+    if (int failed = opened_status(ops, opened, status))
+        return failed;
     return static_cast<int>(status.state);
 }
 

@@ -1,7 +1,7 @@
 // The reference of the start-up benchmark: a minimal wxWidgets program that shows one frame.
 // With VORA_EXIT_WHEN_SHOWN set it prints "shown" and ends at the first idle time after the
 // frame is on the screen and painted, as the license manager does.
-#include "qzapi_wx/src/exit_when_shown.h"
+#include "qzapi_wx/src/test_hooks.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

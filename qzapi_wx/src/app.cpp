@@ -1,5 +1,5 @@
 #include "qzapi_wx/src/app.h"
-#include "qzapi_wx/src/widget_map.h"
+#include "qzapi_wx/src/test_hooks.h"
 
 #include "qzapi_wx/src/apilog.h"
 #include "qzapi_wx/src/arrows.h"

@@ -1,7 +1,7 @@
 #include "qzapi_wx/src/clipboard.h"
 
 #include "qzapi_wx/src/app.h"
-#include "qzapi_wx/src/options.h"
+#include "qzapi_wx/src/strings.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

@@ -1,7 +1,7 @@
 #include "qzapi_wx/src/dialogs.h"
 
 #include "qzapi_wx/src/app.h"
-#include "qzapi_wx/src/options.h"
+#include "qzapi_wx/src/strings.h"
 #include "qzapi_wx/src/widget.h"
 
 #include <wx/arrstr.h>
@@ -10,10 +10,6 @@
 #include <wx/msgdlg.h>
 
 namespace {
-
-wxString fromUtf8(const char* s) {
-    return wxString::FromUTF8(s != nullptr ? s : "");
-}
 
 wxWindow* topWindow() {
     return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
@@ -50,7 +46,7 @@ wxString windowsPatterns(const wxString& list) {
 }
 
 int showBox(const char* title, const char* const* lines, int count, long style) {
-    return wxMessageBox(wxString::FromUTF8(qzJoinLines(lines, count)), fromUtf8(title), style,
+    return wxMessageBox(wxString::FromUTF8(qzJoinLines(lines, count)), qzFromUtf8(title), style,
                         topWindow());
 }
 
@@ -108,14 +104,15 @@ char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
         return nullptr;
     const wxString wildcard = filter != nullptr ? wxString::FromUTF8(qzWindowsWildcard(filter))
                                                 : wxString(wxFileSelectorDefaultWildcardStr);
-    return copyAnswer(wxFileSelector(
-        fromUtf8(message), fromUtf8(startDir), fromUtf8(defaultName), fromUtf8(defaultExtension),
-        wildcard, static_cast<int>(qzFileSelectStyle(flags)), topLevelOf(widget)));
+    return copyAnswer(wxFileSelector(qzFromUtf8(message), qzFromUtf8(startDir),
+                                     qzFromUtf8(defaultName), qzFromUtf8(defaultExtension),
+                                     wildcard, static_cast<int>(qzFileSelectStyle(flags)),
+                                     topLevelOf(widget)));
 }
 
 char* qzDirSelect(qzHandle widget, const char* message, const char* startDir) {
     if (qzApplicationClosing())
         return nullptr;
-    return copyAnswer(wxDirSelector(fromUtf8(message), fromUtf8(startDir), wxDD_DEFAULT_STYLE,
+    return copyAnswer(wxDirSelector(qzFromUtf8(message), qzFromUtf8(startDir), wxDD_DEFAULT_STYLE,
                                     wxDefaultPosition, windowOf(widget)));
 }

@@ -2,7 +2,7 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
-#include "qzapi_wx/src/options.h"
+#include "qzapi_wx/src/strings.h"
 #include "qzapi_wx/src/widget.h"
 
 #include <wx/fontdlg.h>

@@ -2,27 +2,7 @@
 
 #include "qzapi_wx/src/widget.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-
 void qzApplyOptions(qzWindowWidget* w, const qzOptions* options) {
     if (options != nullptr && options->helpText != nullptr)
         w->helpText = options->helpText;
-}
-
-char* qzCopyString(const std::string& s) {
-    char* copy = static_cast<char*>(std::malloc(s.size() + 1));
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    return copy;
-}
-
-void qzCopyToLabelBuffer(const std::string& s, char* buffer) {
-    size_t n = std::min(s.size(), qzLabelBufferSize - 1);
-    // Never end inside a UTF-8 sequence: back up over continuation bytes.
-    if (n < s.size())
-        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-            --n;
-    std::memcpy(buffer, s.data(), n);
-    buffer[n] = '\0';
 }

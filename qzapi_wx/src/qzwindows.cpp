@@ -2,8 +2,8 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/metrics.h"
-#include "qzapi_wx/src/options.h"
 #include "qzapi_wx/src/position.h"
+#include "qzapi_wx/src/strings.h"
 
 #include <wx/sizer.h>
 

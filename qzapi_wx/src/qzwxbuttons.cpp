@@ -6,6 +6,7 @@
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/position.h"
 #include "qzapi_wx/src/qzwindows.h"
+#include "qzapi_wx/src/strings.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -241,7 +242,7 @@ void qzwxTextCtrl::SetXResVal(int resource, qzWord value) {
         SetEditable(value == 0);
         break;
     case QZR_VALUE:
-        ChangeValue(wxString::FromUTF8(value != 0 ? reinterpret_cast<const char*>(value) : ""));
+        ChangeValue(qzFromUtf8(reinterpret_cast<const char*>(value)));
         break;
     default:
         qzCBWidget::SetXResVal(resource, value);
@@ -363,8 +364,7 @@ qzHandle qzCreateTextField(qzHandle parent, const char* name, const qzPosition* 
     if (!mayCreate(parent, position))
         return nullptr;
     const bool enter = callback != nullptr && callback->function != nullptr;
-    const wxString text =
-        wxString::FromUTF8(textSpec != nullptr && textSpec->text != nullptr ? textSpec->text : "");
+    const wxString text = qzFromUtf8(textSpec != nullptr ? textSpec->text : nullptr);
     auto* field = new qzwxTextCtrl(parent->window, name != nullptr ? name : "", text,
                                    textStyle(position->flags, enter, textSpec));
     if (textSpec != nullptr && textSpec->maxLength > 0)
@@ -381,5 +381,5 @@ char* qzGetText(qzHandle w) {
 
 void qzSetText(qzHandle w, const char* text) {
     if (qzwxTextCtrl* field = textOf(w))
-        field->ChangeValue(wxString::FromUTF8(text != nullptr ? text : ""));
+        field->ChangeValue(qzFromUtf8(text));
 }

@@ -4,6 +4,7 @@
 #include "qzapi_wx/src/errors.h"
 #include "qzapi_wx/src/item_text.h"
 #include "qzapi_wx/src/position.h"
+#include "qzapi_wx/src/strings.h"
 
 #include <wx/sizer.h>
 

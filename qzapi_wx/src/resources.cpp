@@ -2,6 +2,7 @@
 #include "qzapi_wx/src/errors.h"
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/sizer.h"
+#include "qzapi_wx/src/strings.h"
 #include "qzapi_wx/src/widget.h"
 
 #include <wx/frame.h>
@@ -80,12 +81,6 @@ void setFont(wxWindow* window, qzWord id) {
     window->SetFont(*font);
     if (wxWindow* parent = window->GetParent())
         parent->Layout();
-}
-
-char* copyString(const std::string& s) {
-    char* copy = static_cast<char*>(std::malloc(s.size() + 1));
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    return copy;
 }
 
 } // namespace
@@ -181,7 +176,7 @@ void qzWindowWidget::GetXResVal(int resource, qzWord* out) {
         break;
     }
     case QZR_NAME:
-        *out = reinterpret_cast<qzWord>(copyString(name));
+        *out = reinterpret_cast<qzWord>(qzCopyString(name));
         break;
     case QZR_USER_DATA:
         *out = userData;

@@ -1,9 +1,10 @@
 // The main form of the license manager: its frame, the notebook and what moves between pages.
 #include "app/app_state.h"
+#include "app/installer/payload_archive.h"
 #include "app/main_form.h"
 #include "app/manager_notebook.h"
-#include "app/payload_archive.h"
-#include "app/server_pages.h"
+#include "app/servers/server_pages.h"
+#include "app/test_hooks.h"
 #include "build_info.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"

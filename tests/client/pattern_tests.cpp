@@ -346,6 +346,25 @@ TEST(StripLineEnd, RemovesOneLineEnd) {
     strip_line_end(nullptr);
 }
 
+struct PiecesCase {
+    std::string text;
+    std::vector<std::string> pieces; // as fgets into a buffer of 5 bytes gives them
+};
+
+TEST(LinePieces, AreTheLinesAReaderWithASmallBufferGets) {
+    const PiecesCase cases[] = {
+        {"", {}},
+        {"ab\ncd", {"ab", "cd"}},
+        {"abcd\n", {"abcd", ""}}, // the line end comes as a piece of its own
+        {"abcdefghij\n", {"abcd", "efgh", "ij"}},
+        {"ab\r\n\r\n", {"ab", ""}},
+        {"abc\rdef", {"abc", "def"}}, // a piece ending in a carriage return loses it
+        {std::string("a\0b\nc", 5), {"a", "c"}},
+    };
+    for (const PiecesCase& c : cases)
+        EXPECT_EQ(line_pieces(c.text, 5), c.pieces) << "text \"" << c.text << "\"";
+}
+
 } // namespace
 
 TEST(PatternLimits, RunsOfRepetitionsEndInsteadOfBacktrackingForEver) {

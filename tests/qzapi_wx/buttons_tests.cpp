@@ -2,6 +2,7 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/qzwindows.h"
+#include "qzapi_wx/src/strings.h"
 #include "tests/qzapi_wx/controls_fixture.h"
 
 namespace {

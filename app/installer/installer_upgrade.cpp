@@ -1,0 +1,105 @@
+#include "app/installer/installer_upgrade.h"
+
+#include "app/installer/installer_extract.h"
+#include "app/installer/installer_paths.h"
+#include "app/message_texts.h"
+#include "service/service_control.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr size_t kErrorRoom = 128;
+constexpr int kStopTimedOut = -4;
+// The system's own title, for the start as well.
+const char kRestartFailureTitle[] = "FAILED TO STOP RAVODU SERVICE";
+
+// The first line of the report of a failed stop or start, by the operation's result.
+std::string UpgradeStopFailureLine(int result) {
+    switch (result) {
+    case -1:
+        return "Cannot open Service Control Manager";
+    case -2:
+        return "Cannot open RAVODU Service with STOP permission";
+    case -3:
+        return "Cannot query RAVODU Service";
+    case -4:
+        return "Timed out while trying to stop the RAVODU Service";
+    case -5:
+        return "ControlService failed in STOP call for RAVODU Service";
+    default:
+        return "";
+    }
+}
+
+std::string UpgradeStartFailureLine(int result) {
+    switch (result) {
+    case -1:
+        return "Cannot open Service Control Manager";
+    case -2:
+        return "Cannot open RAVODU Service with START permission";
+    case -3:
+    case -5:
+        return "Cannot query RAVODU Service";
+    case -4:
+        return "StartService failed for RAVODU Service";
+    case -6:
+        return "StartService for RAVODU Service timed out";
+    default:
+        return "";
+    }
+}
+
+void SetBusy(const PageDialogs& dialogs, bool on) {
+    if (dialogs.busy)
+        dialogs.busy(on);
+}
+
+void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
+    SetBusy(dialogs, true);
+    int result = ServiceStop(name);
+    std::string error = result == kStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
+    SetBusy(dialogs, false);
+    if (result < 0)
+        ShowMessageThrough(dialogs,
+                           {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
+}
+
+void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
+    SetBusy(dialogs, true);
+    int result = ServiceStart(name);
+    std::string error = FormatSystemError(-1, kErrorRoom);
+    SetBusy(dialogs, false);
+    if (result < 0)
+        ShowMessageThrough(dialogs,
+                           {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
+}
+
+} // namespace
+
+void UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs, bool restart) {
+    std::optional<std::string> path = ServiceGetBinaryPath(state.service_name);
+    if (!path)
+        return;
+    std::optional<std::string> dir = DirectoryBeforeLastSeparator(*path);
+    if (!dir) {
+        ShowMessageThrough(
+            dialogs, {"SERVICE CONFIGURATION ERROR", {"Service path cannot be relative", *path}});
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::current_path(*dir, ec);
+    if (ec) {
+        ShowMessageThrough(
+            dialogs, {"CANNOT CD TO DIRECTORY", {"Cannot change to upgrade directory:", *dir}});
+        return;
+    }
+    if (!restart) {
+        ExtractSelectedFiles(state, dialogs);
+        return;
+    }
+    StopForUpgrade(state.service_name, dialogs);
+    ExtractSelectedFiles(state, dialogs);
+    StartAfterUpgrade(state.service_name, dialogs);
+}

@@ -1,0 +1,59 @@
+#include "app/service/service_status.h"
+
+#include "app/message_texts.h"
+#include "platform/path.h"
+#include "service/service_control.h"
+
+namespace {
+
+// The state line is 256 characters; the error text gets what "NOT FOUND--" leaves.
+constexpr size_t kNotFoundRoom = 245;
+
+std::string indented(const std::string& text) {
+    return "    " + text;
+}
+
+} // namespace
+
+std::string ServiceStateWord(int state) {
+    switch (state) {
+    case 1:
+        return "STOPPED";
+    case 2:
+        return "START PENDING";
+    case 3:
+        return "STOP PENDING";
+    case 4:
+        return "RUNNING";
+    case 5:
+        return "CONTINUE PENDING";
+    case 6:
+        return "PAUSE PENDING";
+    case 7:
+        return "PAUSED";
+    default:
+        return "NOT FOUND--" + FormatSystemError(-1, kNotFoundRoom);
+    }
+}
+
+InstalledPath SplitInstalledPath(const std::string& binaryPath) {
+    size_t sep = binaryPath.rfind(platform_separator);
+    if (sep == std::string::npos)
+        return {"", binaryPath};
+    return {binaryPath.substr(0, sep), binaryPath.substr(sep + 1)};
+}
+
+std::vector<std::string> ServiceStatusLines(const std::string& service) {
+    int state = ServiceQueryState(service);
+    std::vector<std::string> lines{"SERVICE STATUS", indented(ServiceStateWord(state))};
+    if (state <= 0)
+        return lines;
+    if (auto path = ServiceGetBinaryPath(service)) {
+        InstalledPath split = SplitInstalledPath(*path);
+        lines.push_back("INSTALLED IN");
+        lines.push_back(indented(split.directory));
+        lines.push_back("SERVICE EXECUTABLE");
+        lines.push_back(indented(split.executable));
+    }
+    return lines;
+}

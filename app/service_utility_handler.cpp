@@ -1,8 +1,0 @@
-#include "app/service_utility_handler.h"
-
-#include "app/form_dialogs.h"
-#include "app/service_utility_work.h"
-
-void OnServiceUtility(SimpleWidget* button) {
-    RunServiceUtility(button->text, FormDialogs(button));
-}
