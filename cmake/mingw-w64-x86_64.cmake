@@ -17,6 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config must not hand the host's libraries to the target.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/${VORA_MINGW_PREFIX}/lib/pkgconfig)
 
+# Tests and build steps run the programs under Wine; Debian keeps its wine64 out of the PATH.
+find_program(VORA_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(VORA_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VORA_WINE64})
+endif()
+
 # The programs carry the compiler's run-time libraries, so they run without its DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Windows 7 and later: WSAPoll, inet_pton, the CNG hash functions.

@@ -59,6 +59,19 @@ intptr_t result_of_win32(DWORD code) {
     }
 }
 
+// A named program that is not there: 3 when its folder is missing too, else 2, as on POSIX
+// (Wine's CreateProcess says 2 for both); 0 when it exists or is left to the PATH search.
+intptr_t missing_program(const std::string& file) {
+    size_t cut = file.find_last_of("\\/");
+    if (cut == std::string::npos ||
+        GetFileAttributesW(platform_wide(file).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return 0;
+    DWORD folder = GetFileAttributesW(platform_wide(file.substr(0, cut)).c_str());
+    bool folder_there = folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY);
+    platform_set_win32_error(folder_there ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return folder_there ? kLaunchFileNotFound : kLaunchPathNotFound;
+}
+
 // The file quoted as the program's first word, so a blank in its path cannot start another
 // program; the parameters follow as given.
 std::wstring command_line(const std::string& file, const std::string& params) {
@@ -92,6 +105,8 @@ intptr_t platform_launch(const std::string& file, const std::string& params, con
 
 intptr_t platform_launch_child(const std::string& file, const std::string& params,
                                const std::string& dir, LaunchShow show, int* child) {
+    if (intptr_t missing = missing_program(file))
+        return missing;
     std::wstring line = command_line(file, params);
     std::wstring wdir = platform_wide(dir);
     STARTUPINFOW si{};
