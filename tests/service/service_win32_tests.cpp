@@ -29,6 +29,9 @@ struct WindowsService : ::testing::Test {
     int port = 0;
 
     void SetUp() override {
+        // Wine reuses process ids: a run that crashed may have left a service of this name.
+        ServiceStop(name);
+        ServiceUninstall(name);
         root = fs::path(platform_temp_dir()) / ("vora-service-" + std::to_string(GetCurrentProcessId()));
         fs::remove_all(root);
         fs::path dir = root / "Program Files" / "VORA";
