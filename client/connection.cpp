@@ -367,7 +367,8 @@ Connection* conn_wait_connect(int count, Connection** attempts, double wait) {
             return nullptr;
         }
         double left = wait < 0 ? -1 : wait - seconds_since(start);
-        int r = platform_poll(fds, static_cast<size_t>(n), wait < 0 ? -1 : wait_ms(left > 0 ? left : 0));
+        int r = platform_poll(fds, static_cast<size_t>(n),
+                              wait < 0 ? -1 : wait_ms(left > 0 ? left : 0));
         if (r == 0) {
             net_set_error(kNetErrTimeout);
             return nullptr;

@@ -290,7 +290,8 @@ struct PollSlot {
     int attempt; // -1: the connected socket
 };
 
-void collect(const std::vector<Run>& runs, std::vector<PlatformPollFd>& fds, std::vector<PollSlot>& slots) {
+void collect(const std::vector<Run>& runs, std::vector<PlatformPollFd>& fds,
+             std::vector<PollSlot>& slots) {
     fds.clear();
     slots.clear();
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -334,8 +335,9 @@ void dispatch_one(Run& r, Exchange& x, const RunEvents& ev, const ExchangeWaits&
     check_timeout(r, x, now);
 }
 
-void dispatch(std::vector<Run>& runs, std::vector<Exchange>& xs, const std::vector<PlatformPollFd>& fds,
-              const std::vector<PollSlot>& slots, const ExchangeWaits& w, Clock::time_point now) {
+void dispatch(std::vector<Run>& runs, std::vector<Exchange>& xs,
+              const std::vector<PlatformPollFd>& fds, const std::vector<PollSlot>& slots,
+              const ExchangeWaits& w, Clock::time_point now) {
     std::vector<RunEvents> events(runs.size(), RunEvents{});
     for (size_t k = 0; k < fds.size(); ++k)
         events[slots[k].run][slots[k].attempt + 1] = fds[k].revents;
@@ -364,8 +366,7 @@ void run_exchanges(std::vector<Exchange>& xs, const ExchangeWaits& w,
         if (until && now >= *until)
             break;
         collect(runs, fds, slots);
-        int n =
-            platform_poll(fds.data(), fds.size(), poll_timeout_ms(runs, until, now));
+        int n = platform_poll(fds.data(), fds.size(), poll_timeout_ms(runs, until, now));
         if (n < 0 && errno != EINTR) {
             // The wait itself failed: nothing more can be learned.
             for (size_t i = 0; i < runs.size(); ++i)

@@ -17,8 +17,7 @@ std::string machine_id() {
     wchar_t guid[64] = {};
     DWORD size = sizeof guid;
     LSTATUS r = RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography",
-                             L"MachineGuid", RRF_RT_REG_SZ, nullptr, guid,
-                             &size);
+                             L"MachineGuid", RRF_RT_REG_SZ, nullptr, guid, &size);
     return r == ERROR_SUCCESS && guid[0] ? platform_utf8(guid) : "unknown";
 }
 

@@ -96,14 +96,14 @@ void enter_own_directory() {
 }
 
 void WINAPI service_main(DWORD, LPWSTR* argv) {
-    status_handle = RegisterServiceCtrlHandlerExW(argv && argv[0] ? argv[0] : L"",
-                                                  on_service_control, nullptr);
+    status_handle =
+        RegisterServiceCtrlHandlerExW(argv && argv[0] ? argv[0] : L"", on_service_control, nullptr);
     if (!status_handle)
         return;
     report(SERVICE_START_PENDING);
     enter_own_directory();
-    int code = service_body(RunControl{static_cast<int>(stop_socket), report_running,
-                                       report_stopping});
+    int code =
+        service_body(RunControl{static_cast<int>(stop_socket), report_running, report_stopping});
     report(SERVICE_STOPPED, static_cast<DWORD>(code));
 }
 
@@ -120,8 +120,8 @@ int run_stoppable(const std::function<int(const RunControl&)>& serve) {
     SERVICE_TABLE_ENTRYW table[] = {{name, service_main}, {nullptr, nullptr}};
     if (StartServiceCtrlDispatcherW(table))
         return static_cast<int>(status.dwServiceSpecificExitCode);
-    if (GetLastError() != ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
-        std::fprintf(stderr, "RAVODU.EXE: %s\n", platform_win32_error_text(GetLastError()).c_str());
+    if (DWORD code = GetLastError(); code != ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
+        std::fprintf(stderr, "RAVODU.EXE: %s\n", platform_win32_error_text(code).c_str());
         return 1;
     }
     // Started from a console, not by the service manager.

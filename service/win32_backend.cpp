@@ -36,11 +36,10 @@ ServiceHandle open_service(void*, ServiceHandle manager, const std::string& name
 
 ServiceHandle create_service(void*, ServiceHandle manager, const std::string& name,
                              const std::string& binary_path, CreateResult* result) {
-    SC_HANDLE h =
-        CreateServiceA(sc(manager), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
-                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                       win32_quoted_command(binary_path).c_str(), nullptr, nullptr, nullptr,
-                       nullptr, nullptr);
+    SC_HANDLE h = CreateServiceA(sc(manager), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                 SERVICE_ERROR_NORMAL, win32_quoted_command(binary_path).c_str(),
+                                 nullptr, nullptr, nullptr, nullptr, nullptr);
     if (h) {
         *result = CreateResult::created;
         return h;

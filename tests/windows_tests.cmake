@@ -29,3 +29,5 @@ vora_add_test(service_win32_tests
 target_compile_definitions(service_win32_tests
   PRIVATE RAVODU_DEMO_DATA="${CMAKE_SOURCE_DIR}/ravodu/demo/server_data")
 add_dependencies(service_win32_tests ravodu)
+vora_add_test(win32_service_path_tests
+  SOURCES ${t}/service/win32_service_path_tests.cpp LIBS vora_service)

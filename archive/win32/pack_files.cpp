@@ -27,9 +27,9 @@ int create_beside(const std::string& out_path, std::string& temp) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         temp = out_path + "." + std::to_string(GetCurrentProcessId()) + "-" +
                std::to_string(GetTickCount() + attempt);
-        int fd = _wopen(platform_wide(temp).c_str(),
-                        _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                        _S_IREAD | _S_IWRITE);
+        int fd =
+            _wopen(platform_wide(temp).c_str(),
+                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

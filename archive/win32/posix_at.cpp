@@ -68,6 +68,14 @@ bool path_at(int dir_fd, const char* name, std::wstring& out) {
     return true;
 }
 
+// The path of name below dir_fd and its attributes; -1 with errno when either cannot be had.
+int attributes_at(int dir_fd, const char* name, std::wstring& path, DWORD& attributes) {
+    if (!path_at(dir_fd, name, path))
+        return fail(EBADF);
+    attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? fail_win32() : 0;
+}
+
 int open_directory(const std::wstring& path, int flags) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -101,8 +109,8 @@ int open_directory(const std::wstring& path, int flags) {
 }
 
 int create_file(const std::wstring& path, int flags) {
-    DWORD disposition = (flags & O_CREAT) ? ((flags & O_EXCL) ? CREATE_NEW : OPEN_ALWAYS)
-                                          : OPEN_EXISTING;
+    DWORD disposition =
+        (flags & O_CREAT) ? ((flags & O_EXCL) ? CREATE_NEW : OPEN_ALWAYS) : OPEN_EXISTING;
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -126,11 +134,9 @@ int openat(int dir_fd, const char* name, int flags, mode_t) {
 
 int fstatat(int dir_fd, const char* name, struct stat* st, int) {
     std::wstring path;
-    if (!path_at(dir_fd, name, path))
-        return fail(EBADF);
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return fail_win32();
+    DWORD attributes = 0;
+    if (attributes_at(dir_fd, name, path, attributes) != 0)
+        return -1;
     *st = {};
     mode_t kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? S_IFLNK
                   : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? S_IFDIR
@@ -143,11 +149,9 @@ int fstatat(int dir_fd, const char* name, struct stat* st, int) {
 int fchmodat(int dir_fd, const char* name, mode_t mode, int) {
     // Windows keeps one bit of it: read-only when the owner may not write.
     std::wstring path;
-    if (!path_at(dir_fd, name, path))
-        return fail(EBADF);
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return fail_win32();
+    DWORD attributes = 0;
+    if (attributes_at(dir_fd, name, path, attributes) != 0)
+        return -1;
     if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
         return 0;
     DWORD wanted = (mode & S_IWUSR) ? (attributes & ~FILE_ATTRIBUTE_READONLY)

@@ -17,7 +17,7 @@ constexpr int O_DIRECTORY = 0x10000;
 constexpr int O_NOFOLLOW = 0x20000;
 constexpr int O_CLOEXEC = _O_NOINHERIT;
 constexpr mode_t S_IFLNK = 0xA000;
-#define S_ISLNK(m) (((m) & S_IFMT) == S_IFLNK)
+#define S_ISLNK(m) (((m)&S_IFMT) == S_IFLNK)
 
 int openat(int dir_fd, const char* name, int flags, mode_t mode = 0);
 int fstatat(int dir_fd, const char* name, struct stat* st, int flags);

@@ -90,10 +90,10 @@ intptr_t platform_launch(const std::string& file, const std::string& params, con
     std::wstring wfile = platform_wide(file);
     std::wstring wparams = platform_wide(params);
     std::wstring wdir = platform_wide(dir);
-    HINSTANCE h = ShellExecuteW(nullptr, L"open", wfile.c_str(),
-                                wparams.empty() ? nullptr : wparams.c_str(),
-                                wdir.empty() ? nullptr : wdir.c_str(),
-                                show == LaunchShow::Hidden ? SW_HIDE : SW_SHOWNORMAL);
+    HINSTANCE h =
+        ShellExecuteW(nullptr, L"open", wfile.c_str(), wparams.empty() ? nullptr : wparams.c_str(),
+                      wdir.empty() ? nullptr : wdir.c_str(),
+                      show == LaunchShow::Hidden ? SW_HIDE : SW_SHOWNORMAL);
     if (SUCCEEDED(com))
         CoUninitialize();
     auto result = reinterpret_cast<intptr_t>(h);

@@ -1,4 +1,5 @@
 // The Windows platform layer, run under Wine.
+#include "file_text.h"
 #include "platform/last_error.h"
 #include "platform/launch.h"
 #include "platform/self_path.h"
@@ -7,7 +8,6 @@
 #include "platform/temp_dir.h"
 #include "platform/user_name.h"
 #include "platform/win32/system_error.h"
-#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,9 @@ TEST_F(TempFolder, SyncedFileIsWrittenOnceAndNeverOverwritten) {
 
 TEST_F(TempFolder, LaunchResultsAreShellExecutes) {
     int child = -1;
-    EXPECT_EQ(platform_launch_child((root / "missing.exe").string(), "", "", LaunchShow::Hidden,
-                                    &child),
-              kLaunchFileNotFound);
+    EXPECT_EQ(
+        platform_launch_child((root / "missing.exe").string(), "", "", LaunchShow::Hidden, &child),
+        kLaunchFileNotFound);
     EXPECT_EQ(platform_launch_child((root / "no" / "missing.exe").string(), "", "",
                                     LaunchShow::Hidden, &child),
               kLaunchPathNotFound);

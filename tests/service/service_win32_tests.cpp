@@ -32,7 +32,8 @@ struct WindowsService : ::testing::Test {
         // Wine reuses process ids: a run that crashed may have left a service of this name.
         ServiceStop(name);
         ServiceUninstall(name);
-        root = fs::path(platform_temp_dir()) / ("vora-service-" + std::to_string(GetCurrentProcessId()));
+        root = fs::path(platform_temp_dir()) /
+               ("vora-service-" + std::to_string(GetCurrentProcessId()));
         fs::remove_all(root);
         fs::path dir = root / "Program Files" / "VORA";
         fs::create_directories(dir);
