@@ -61,9 +61,7 @@ struct WindowsService : ::testing::Test {
         entry.members[0].port = port;
         char text[64];
         Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
-        float version = conn ? query_server_version(conn, text, sizeof text) : -1;
-        conn_close(conn);
-        return version;
+        return conn ? query_server_version(conn, text, sizeof text) : -1; // closes conn
     }
 
     // The command line as the manager keeps it, without our unquoting.
@@ -75,7 +73,7 @@ struct WindowsService : ::testing::Test {
         QueryServiceConfigA(service, nullptr, 0, &needed);
         std::vector<char> buffer(needed);
         auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
-        if (QueryServiceConfigA(service, config, needed, &needed))
+        if (QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &needed))
             command = config->lpBinaryPathName;
         CloseServiceHandle(service);
         CloseServiceHandle(manager);
