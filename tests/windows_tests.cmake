@@ -25,7 +25,7 @@ vora_add_test(ravodu_client_agreement_tests
 # RAVODU.EXE beside the test program becomes a real service of Wine's manager.
 vora_add_test(service_win32_tests
   SOURCES ${t}/service/service_win32_tests.cpp LIBS vora_service vora_client
-  PROPERTIES TIMEOUT 300)
+  PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 target_compile_definitions(service_win32_tests
   PRIVATE RAVODU_DEMO_DATA="${CMAKE_SOURCE_DIR}/ravodu/demo/server_data")
 add_dependencies(service_win32_tests ravodu)

@@ -106,8 +106,9 @@ TEST_F(TempFolder, EndingAChildStopsIt) {
     std::string cmd = platform_system_dir() + "system32\\cmd.exe";
     int child = -1;
     // A second cmd that waits for input that never comes.
-    ASSERT_EQ(platform_launch_child(cmd, "/c pause", root.string(), LaunchShow::Hidden, &child),
-              kLaunchOk);
+    // Not started in root: under Wine the console host of an ended cmd keeps its directory
+    // busy for a moment, and the folder could not be removed after the test.
+    ASSERT_EQ(platform_launch_child(cmd, "/c pause", "", LaunchShow::Hidden, &child), kLaunchOk);
     EXPECT_FALSE(platform_wait_child(child, std::chrono::milliseconds(200)));
     platform_end_child(child);
     EXPECT_TRUE(platform_wait_child(child, std::chrono::milliseconds(0)));
