@@ -5,9 +5,13 @@
 #include "platform/last_error.h"
 
 #include <cerrno>
+#ifdef _WIN32
+#include "archive/win32/posix_at.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {

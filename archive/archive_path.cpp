@@ -3,10 +3,14 @@
 #include "platform/last_error.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sstream>
+#ifdef _WIN32
+#include "archive/win32/posix_at.h"
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -33,6 +37,11 @@ bool is_symlink_at(int dir_fd, const std::string& leaf) {
 bool archive_name_is_safe(const std::string& name) {
     if (name.empty() || name.front() == '/')
         return false;
+#ifdef _WIN32
+    // A drive ("C:"), a stream ("file:data") or a backslash path would leave the tree there.
+    if (name.find_first_of("\\:") != std::string::npos)
+        return false;
+#endif
     std::vector<std::string> parts = components(name);
     if (parts.empty())
         return false;
@@ -48,7 +57,7 @@ ArchivePathResult archive_open_path(const std::string& name, ArchivePath& out) {
     if (!archive_name_is_safe(name))
         return ARCHIVE_PATH_UNSAFE;
     std::vector<std::string> parts = components(name);
-    int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir_fd = openat(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (std::size_t i = 0; dir_fd >= 0 && i + 1 < parts.size(); ++i) {
         int next =
             openat(dir_fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

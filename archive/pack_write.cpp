@@ -10,6 +10,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "archive/win32/pack_files.h"
+#else
+// Only Windows tells text from binary files.
+constexpr int O_BINARY = 0;
+#endif
 
 namespace {
 
@@ -90,7 +96,7 @@ Outcome pack_member(int out, const PackEntry& e, uint64_t& offset, std::string& 
         append_record(table, e, 0);
         return Outcome::written;
     }
-    int in = open(e.source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(e.source.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC);
     struct stat st;
     if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         platform_set_errno(in < 0 ? errno : EINVAL);
@@ -187,6 +193,7 @@ bool check_plan(const std::vector<PackEntry>& entries, const char* out_path, Pac
 
 // A new file beside out_path, with the mode a linker gives its output (0777 before the
 // umask): the first member is a program. Its descriptor, or -1.
+#ifndef _WIN32
 int create_beside(const std::string& out_path, std::string& temp) {
     temp = out_path + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -198,13 +205,20 @@ int create_beside(const std::string& out_path, std::string& temp) {
     return fd;
 }
 
+bool replace_file(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+#endif
+
 } // namespace
 
+#ifndef _WIN32
 bool pack_same_file(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
+#endif
 
 int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
                std::vector<PackProblem>& skipped, PackProblem& problem) {
@@ -228,7 +242,7 @@ int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
         problem = {PACK_WRITE_FAILED, out_path};
         code = PACK_WRITE_FAILED;
     }
-    if (code == 0 && rename(temp.c_str(), out_path) != 0) {
+    if (code == 0 && !replace_file(temp, out_path)) {
         platform_set_errno();
         problem = {PACK_OPEN_OUTPUT_FAILED, out_path};
         code = PACK_OPEN_OUTPUT_FAILED;

@@ -1,23 +1,17 @@
 #include "client/connection.h"
 
 #include "client/net_error.h"
-#include "client/socket_error.h"
 #include "client/wire.h"
+#include "platform/socket.h"
 #include "platform/user_name.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <netdb.h>
 #include <new>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,17 +35,8 @@ int wait_ms(double seconds) {
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-bool set_nonblocking(int fd, bool on) {
-    int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0)
-        return false;
-    flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
-    return fcntl(fd, F_SETFL, flags) == 0;
-}
-
 void close_socket(Connection* c) {
-    if (c->socket != -1)
-        close(c->socket);
+    platform_close_socket(c->socket);
     c->socket = -1;
 }
 
@@ -71,8 +56,8 @@ int wait_readable(int fd, int timeout_ms, int interrupted = 0) {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd p{fd, POLLIN, 0};
-        int r = poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        PlatformPollFd p = platform_poll_entry(fd, POLLIN);
+        int r = platform_poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         if (r > 0)
             return 1;
         if (r == 0)
@@ -95,14 +80,14 @@ size_t take_buffered(Connection* c, unsigned char* dst, size_t n) {
 }
 
 // One recv: into dst when the rest is large, else into the buffer. >0, 0 closed, -1 failed.
-long recv_some(Connection* c, unsigned char* dst, size_t missing, int flags) {
+long recv_some(Connection* c, unsigned char* dst, size_t missing, bool dont_wait) {
     for (;;) {
         long r;
         if (missing >= c->in_size) {
-            r = recv(c->socket, dst, missing, flags);
+            r = platform_recv(c->socket, dst, missing, dont_wait);
         } else {
             c->in_pos = c->in_end = 0;
-            r = recv(c->socket, c->in.get(), c->in_size, flags);
+            r = platform_recv(c->socket, c->in.get(), c->in_size, dont_wait);
             if (r > 0)
                 c->in_end = static_cast<size_t>(r);
         }
@@ -114,7 +99,7 @@ long recv_some(Connection* c, unsigned char* dst, size_t missing, int flags) {
 // Bytes the socket already holds are taken without a wait, so a reply stream costs one system
 // call per segment rather than two; only an empty socket is waited on, for at most wait_ms.
 long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, WaitCodes codes) {
-    long r = recv_some(c, dst, missing, MSG_DONTWAIT);
+    long r = recv_some(c, dst, missing, true);
     if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
         return r;
     int w = wait_readable(c->socket, wait, codes.interrupted);
@@ -122,7 +107,7 @@ long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, W
         net_set_error(w == 0 ? codes.timed_out : codes.failed);
         return -2;
     }
-    return recv_some(c, dst, missing, 0);
+    return recv_some(c, dst, missing, false);
 }
 
 // Reads exactly n bytes. Each wait for the socket lasts at most wait_ms.
@@ -181,7 +166,7 @@ long recv_unframed(Connection* c, unsigned char* dst, size_t capacity) {
     }
     long r;
     do
-        r = recv(c->socket, dst, capacity, 0);
+        r = platform_recv(c->socket, dst, capacity, false);
     while (r < 0 && errno == EINTR);
     if (r <= 0)
         net_set_error(r == 0 ? kNetErrClosed : kNetErrRecv);
@@ -191,7 +176,7 @@ long recv_unframed(Connection* c, unsigned char* dst, size_t capacity) {
 bool send_all(int fd, const unsigned char* data, size_t n, int* err) {
     size_t sent = 0;
     while (sent < n) {
-        long r = send(fd, data + sent, n - sent, MSG_NOSIGNAL);
+        long r = platform_send(fd, data + sent, n - sent, false);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -222,7 +207,7 @@ bool connected(const Connection* c) {
 // Switches the chosen connection back to blocking mode for the request and its replies.
 // `chosen` changes only on success: a failed open leaves the caller's preferred member.
 Connection* finish_open(Connection* c, int* chosen) {
-    if (!set_nonblocking(c->socket, false)) {
+    if (!platform_set_nonblocking(c->socket, false)) {
         net_set_error(kNetErrBadConn);
         conn_close(c);
         return nullptr;
@@ -286,10 +271,11 @@ Connection* try_all(const ServerEntry* entry, double total_wait) {
 } // namespace
 
 int net_init() {
-    return 1;
+    return platform_net_init() ? 1 : 0;
 }
 
 std::optional<in_addr> resolve_host(const char* name) {
+    net_init();
     in_addr addr{};
     if (name && inet_pton(AF_INET, name, &addr) == 1)
         return addr;
@@ -307,6 +293,7 @@ std::optional<in_addr> resolve_host(const char* name) {
 }
 
 std::optional<std::string> resolve_official_name(const char* name) {
+    net_init();
     in_addr addr{};
     if (name && inet_pton(AF_INET, name, &addr) == 1)
         return std::string(name);
@@ -328,34 +315,29 @@ Connection* conn_start(const ServerMember& member, int index) {
         net_set_error(kNetErrBadPort);
         return nullptr;
     }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = platform_tcp_socket(true);
     if (fd < 0) {
         net_set_error(kNetErrBadConn);
         return nullptr;
     }
-    if (!set_nonblocking(fd, true)) {
-        net_set_error(kNetErrBadConn);
-        close(fd);
-        return nullptr;
-    }
     std::optional<in_addr> addr = resolve_host(member.host ? member.host->c_str() : nullptr);
     if (!addr) {
-        close(fd);
+        platform_close_socket(fd);
         return nullptr;
     }
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(member.port));
     sa.sin_addr = *addr;
-    int r = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int r = platform_connect(fd, sa);
     if (r != 0 && errno != EINPROGRESS) {
         net_set_error(kNetErrConnect);
-        close(fd);
+        platform_close_socket(fd);
         return nullptr;
     }
     Connection* c = new_connection();
     if (!c) {
-        close(fd);
+        platform_close_socket(fd);
         return nullptr;
     }
     c->socket = fd;
@@ -370,13 +352,13 @@ Connection* conn_wait_connect(int count, Connection** attempts, double wait) {
     auto start = Clock::now();
     for (;;) {
         net_set_error(kNetOk);
-        pollfd fds[kMaxWaitSockets];
+        PlatformPollFd fds[kMaxWaitSockets];
         Connection* owners[kMaxWaitSockets];
         int n = 0;
         for (int i = 0; i < count && n < kMaxWaitSockets; ++i) {
             Connection* a = attempts[i];
             if (a && a->state == -1 && a->socket != -1) {
-                fds[n] = pollfd{a->socket, POLLOUT, 0};
+                fds[n] = platform_poll_entry(a->socket, POLLOUT);
                 owners[n++] = a;
             }
         }
@@ -385,7 +367,8 @@ Connection* conn_wait_connect(int count, Connection** attempts, double wait) {
             return nullptr;
         }
         double left = wait < 0 ? -1 : wait - seconds_since(start);
-        int r = poll(fds, static_cast<nfds_t>(n), wait < 0 ? -1 : wait_ms(left > 0 ? left : 0));
+        int r = platform_poll(fds, static_cast<size_t>(n),
+                              wait < 0 ? -1 : wait_ms(left > 0 ? left : 0));
         if (r == 0) {
             net_set_error(kNetErrTimeout);
             return nullptr;
@@ -405,7 +388,7 @@ Connection* conn_wait_connect(int count, Connection** attempts, double wait) {
             if (!fds[i].revents)
                 continue;
             Connection* a = owners[i];
-            a->connect_error = pending_socket_error(a->socket);
+            a->connect_error = platform_socket_error(a->socket);
             bool failed = (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) || a->connect_error;
             a->state = failed ? -2 : 0;
             if (failed)

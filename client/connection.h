@@ -2,10 +2,10 @@
 #pragma once
 
 #include "client/server_list.h"
+#include "platform/socket.h"
 
 #include <cstddef>
 #include <memory>
-#include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@ constexpr int kFirstByteWaitMs = 10000;
 constexpr int kPrefixRestWaitMs = 3000;
 constexpr int kPayloadWaitMs = 10000;
 
-// 1 when the socket layer is ready. Here it always is.
+// 1 when the socket layer is ready (Winsock started), else 0.
 int net_init();
 
 // A dotted quad is converted without a lookup; other names go to the resolver. Error 1.

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -21,7 +23,7 @@ std::string lower(std::string s) {
 // This machine's official name in lower case, "unknown" when it cannot be resolved.
 std::string machine_name() {
     char name[65] = {};
-    if (gethostname(name, 64) != 0)
+    if (!net_init() || gethostname(name, 64) != 0)
         return "unknown";
     auto official = resolve_official_name(name);
     return official ? lower(official->substr(0, 63)) : "unknown";

@@ -1,7 +1,6 @@
 #include "client/exchange_engine.h"
 
 #include "client/net_error.h"
-#include "client/socket_error.h"
 #include "client/wire.h"
 
 #include <algorithm>
@@ -9,8 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -90,8 +87,7 @@ void arm_receive(Run& r, const ExchangeWaits& w, Clock::time_point now) {
 // Sends what the socket takes now; the rest waits for it to become writable.
 void push_request(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point now) {
     while (r.sent < r.out.size()) {
-        long n = send(r.conn->socket, r.out.data() + r.sent, r.out.size() - r.sent,
-                      MSG_DONTWAIT | MSG_NOSIGNAL);
+        long n = platform_send(r.conn->socket, r.out.data() + r.sent, r.out.size() - r.sent, true);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -176,7 +172,7 @@ void on_connect_events(Run& r, Exchange& x, const short* revents, const Exchange
         Connection* a = r.attempts[i];
         if (!pending(a) || !revents[i])
             continue;
-        a->connect_error = pending_socket_error(a->socket);
+        a->connect_error = platform_socket_error(a->socket);
         bool failed = (revents[i] & (POLLERR | POLLHUP | POLLNVAL)) || a->connect_error;
         if (!failed) {
             a->state = 0;
@@ -238,7 +234,7 @@ void on_readable(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point 
     for (;;) {
         unsigned char* dst = r.in_payload ? r.payload.data() : r.prefix;
         size_t want = r.in_payload ? r.payload.size() : sizeof r.prefix;
-        long n = recv(r.conn->socket, dst + r.got, want - r.got, MSG_DONTWAIT);
+        long n = platform_recv(r.conn->socket, dst + r.got, want - r.got, true);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -294,19 +290,20 @@ struct PollSlot {
     int attempt; // -1: the connected socket
 };
 
-void collect(const std::vector<Run>& runs, std::vector<pollfd>& fds, std::vector<PollSlot>& slots) {
+void collect(const std::vector<Run>& runs, std::vector<PlatformPollFd>& fds,
+             std::vector<PollSlot>& slots) {
     fds.clear();
     slots.clear();
     for (size_t i = 0; i < runs.size(); ++i) {
         const Run& r = runs[i];
         if (r.phase == Phase::Receiving || r.phase == Phase::Sending) {
             short events = r.phase == Phase::Sending ? POLLOUT : POLLIN;
-            fds.push_back(pollfd{r.conn->socket, events, 0});
+            fds.push_back(platform_poll_entry(r.conn->socket, events));
             slots.push_back({i, -1});
         }
         for (int m = 0; r.phase == Phase::Connecting && m < r.count; ++m) {
             if (pending(r.attempts[m])) {
-                fds.push_back(pollfd{r.attempts[m]->socket, POLLOUT, 0});
+                fds.push_back(platform_poll_entry(r.attempts[m]->socket, POLLOUT));
                 slots.push_back({i, m});
             }
         }
@@ -338,8 +335,9 @@ void dispatch_one(Run& r, Exchange& x, const RunEvents& ev, const ExchangeWaits&
     check_timeout(r, x, now);
 }
 
-void dispatch(std::vector<Run>& runs, std::vector<Exchange>& xs, const std::vector<pollfd>& fds,
-              const std::vector<PollSlot>& slots, const ExchangeWaits& w, Clock::time_point now) {
+void dispatch(std::vector<Run>& runs, std::vector<Exchange>& xs,
+              const std::vector<PlatformPollFd>& fds, const std::vector<PollSlot>& slots,
+              const ExchangeWaits& w, Clock::time_point now) {
     std::vector<RunEvents> events(runs.size(), RunEvents{});
     for (size_t k = 0; k < fds.size(); ++k)
         events[slots[k].run][slots[k].attempt + 1] = fds[k].revents;
@@ -361,15 +359,14 @@ void run_exchanges(std::vector<Exchange>& xs, const ExchangeWaits& w,
     std::vector<Run> runs(xs.size());
     for (size_t i = 0; i < xs.size(); ++i)
         start_run(runs[i], xs[i], w, Clock::now());
-    std::vector<pollfd> fds;
+    std::vector<PlatformPollFd> fds;
     std::vector<PollSlot> slots;
     while (!all_done(runs) && !(done && done(xs))) {
         Clock::time_point now = Clock::now();
         if (until && now >= *until)
             break;
         collect(runs, fds, slots);
-        int n =
-            poll(fds.data(), static_cast<nfds_t>(fds.size()), poll_timeout_ms(runs, until, now));
+        int n = platform_poll(fds.data(), fds.size(), poll_timeout_ms(runs, until, now));
         if (n < 0 && errno != EINTR) {
             // The wait itself failed: nothing more can be learned.
             for (size_t i = 0; i < runs.size(); ++i)

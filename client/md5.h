@@ -1,4 +1,5 @@
-// MD5 digests for the product and job-end requests, through OpenSSL's EVP interface.
+// MD5 digests for the product and job-end requests: OpenSSL's EVP interface, on Windows the
+// system's CNG (md5_cng.cpp).
 #pragma once
 
 #include <array>
@@ -7,7 +8,7 @@
 
 using Md5Digest = std::array<unsigned char, 16>;
 
-// The digest of the parts, one after the other. False when OpenSSL fails.
+// The digest of the parts, one after the other. False when the library fails.
 bool md5_of(std::initializer_list<std::span<const unsigned char>> parts, Md5Digest& out);
 
 // Compares in constant time, so a peer cannot learn a digest byte by byte.

@@ -1,6 +1,7 @@
 #include "client/vora_file.h"
 
 #include "client/pattern.h"
+#include "platform/environment.h"
 #include "platform/path.h"
 #include "platform/self_path.h"
 #include "platform/whole_file.h"
@@ -14,9 +15,15 @@ namespace {
 // Longer lines are read in pieces, each treated as a line.
 constexpr int kDirectiveLine = 1024;
 
-static_assert(platform_separator == '/', "the path patterns below split at '/'");
-const char* const kBesideExecutable = "\\(.*\\)/.*";
-const char* const kInProgramDir = "^\\(.*\\)/[Pp][Rr][Oo][Gg][Rr][Aa][Mm]/VORA_FILE$";
+// The executable's own path is split at its separator; on Windows a path may hold either.
+#ifdef _WIN32
+#define VORA_SEPARATORS "[/\\]"
+#else
+#define VORA_SEPARATORS "/"
+#endif
+const char* const kBesideExecutable = "\\(.*\\)" VORA_SEPARATORS ".*";
+const char* const kInProgramDir =
+    "^\\(.*\\)" VORA_SEPARATORS "[Pp][Rr][Oo][Gg][Rr][Aa][Mm]/VORA_FILE$";
 
 // Directive keys are all upper or all lower case, never mixed.
 const char* const kServerDirectives[] = {"^#LICENSE_SERVER:[ \t]*\\(.*\\)",
@@ -51,7 +58,7 @@ void apply_directive(const char* line, const char* const (&patterns)[N], const c
         if (pattern_match(line, pattern, &whole, &value) == nullptr)
             continue;
         if (std::getenv(name) == nullptr && *value != '\0')
-            setenv(name, value, 0);
+            platform_set_env(name, value, false);
         return;
     }
 }
@@ -65,7 +72,7 @@ std::string find_vora_file(const std::string& system_dir, const std::string& exe
     if (!readable(path))
         path = beside_executable(executable);
     if (!path.empty())
-        setenv("VORA_FILE", path.c_str(), 1);
+        platform_set_env("VORA_FILE", path.c_str(), true);
     return path;
 }
 

@@ -27,8 +27,12 @@ std::string platform_error_text(int code) {
     if (code == 0)
         return "NO ERROR";
     char buf[256];
+#ifdef _WIN32
+    const char* text = strerror_s(buf, sizeof buf, code) == 0 ? buf : nullptr;
+#else
     // The GNU strerror_r returns the text, which may or may not be in buf.
     const char* text = strerror_r(code, buf, sizeof buf);
+#endif
     return text ? text : "Unknown error " + std::to_string(code);
 }
 

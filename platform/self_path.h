@@ -7,5 +7,5 @@
 // The full path of the running executable; empty (and the last error set) when it cannot be read.
 std::string platform_executable_path();
 
-// The directory that stands for the Windows directory: "/etc/", always ending in a separator.
+// The Windows directory, or "/etc/" in its place; always ending in a separator.
 std::string platform_system_dir();

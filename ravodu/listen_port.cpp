@@ -1,10 +1,10 @@
 #include "ravodu/listen_port.h"
 
+#include "ravodu/machine_facts.h"
 #include "ravodu/server_data.h"
 
 #include <algorithm>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,8 +64,7 @@ std::optional<ListenPort> choose_listen_port(const ServerDataLines& lines,
 
 std::vector<std::string> this_machine_names() {
     std::vector<std::string> names{"localhost", "127.0.0.1"};
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0])
-        names.emplace_back(host);
+    if (std::string host = machine_host_name(); !host.empty())
+        names.push_back(host);
     return names;
 }

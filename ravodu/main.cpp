@@ -2,53 +2,28 @@
 #include "build_info.h"
 #include "platform/path.h"
 #include "platform/self_path.h"
+#include "platform/socket.h"
 #include "platform/whole_file.h"
 #include "ravodu/listen_port.h"
 #include "ravodu/options.h"
+#include "ravodu/run.h"
 #include "ravodu/server.h"
 #include "ravodu/server_info.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <systemd/sd-daemon.h>
-#include <unistd.h>
 
 namespace {
 
-int stop_pipe[2] = {-1, -1};
-
-void on_stop_signal(int) {
-    int saved = errno;
-    char b = 1;
-    (void)!write(stop_pipe[1], &b, 1);
-    errno = saved;
-}
-
-bool install_stop_signals() {
-    if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction sa {};
-    sa.sa_handler = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    return true;
-}
-
 // False when a stop signal came during the delay.
-bool start_delay(double seconds) {
+bool start_delay(double seconds, int stop_fd) {
     if (seconds <= 0)
         return true;
-    pollfd p{stop_pipe[0], POLLIN, 0};
+    PlatformPollFd p = platform_poll_entry(stop_fd, POLLIN);
     int r;
     do
-        r = poll(&p, 1, static_cast<int>(seconds * 1000));
+        r = platform_poll(&p, 1, static_cast<int>(seconds * 1000));
     while (r < 0 && errno == EINTR);
     return r == 0;
 }
@@ -78,7 +53,7 @@ int fail(ServerLog& log, const std::string& text) {
     return 1;
 }
 
-int serve(const Options& o) {
+int serve(const Options& o, const RunControl& run) {
     ServerState state;
     log_open(state.log, "ravodu.log");
     std::string path = o.data_path.empty() ? default_data_path() : o.data_path;
@@ -101,7 +76,7 @@ int serve(const Options& o) {
         log_line(state.log, "-", chosen->reason);
     }
     config.request_timeout_ms = static_cast<int>(o.timeout * 1000);
-    if (!start_delay(o.start_delay)) {
+    if (!start_delay(o.start_delay, run.stop_fd)) {
         log_line(state.log, "-", "stopped during the start-up delay");
         return 0;
     }
@@ -113,10 +88,10 @@ int serve(const Options& o) {
         return fail(state.log, "cannot write the port file " + o.port_file);
     log_line(state.log, "-",
              "started on " + config.listen_address + ":" + std::to_string(port) + " with " + path);
-    sd_notify(0, "READY=1");
-    server_run(fd, stop_pipe[0], state, config);
-    sd_notify(0, "STOPPING=1");
-    close(fd);
+    run.ready();
+    server_run(fd, run.stop_fd, state, config);
+    run.stopping();
+    platform_close_socket(fd);
     log_line(state.log, "-", "stopped");
     log_close(state.log);
     return 0;
@@ -150,9 +125,5 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (!install_stop_signals()) {
-        std::perror("RAVODU.EXE: pipe");
-        return 1;
-    }
-    return serve(*options);
+    return run_stoppable([&](const RunControl& run) { return serve(*options, run); });
 }

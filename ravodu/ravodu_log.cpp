@@ -1,5 +1,7 @@
 #include "ravodu/ravodu_log.h"
 
+#include "ravodu/machine_facts.h"
+
 #include <ctime>
 
 bool log_open(ServerLog& log, const std::string& path) {
@@ -12,8 +14,7 @@ void log_line(ServerLog& log, const std::string& peer, const std::string& text) 
         return;
     char stamp[32];
     std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    std::tm tm = machine_local_time(now);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
     std::string clean = text;
     for (char& c : clean)

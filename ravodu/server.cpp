@@ -1,17 +1,13 @@
 #include "ravodu/server.h"
 
 #include "client/wire.h"
+#include "platform/socket.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <list>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,7 +69,7 @@ bool read_request(Peer& p, ServerState& s, const ServerConfig& c) {
             return answer(p, s, c);
         size_t old = p.in.size();
         p.in.resize(old + missing);
-        long r = recv(p.fd, p.in.data() + old, missing, 0);
+        long r = platform_recv(p.fd, p.in.data() + old, missing, false);
         p.in.resize(old + static_cast<size_t>(r > 0 ? r : 0));
         if (r == 0) {
             if (old > 0)
@@ -98,7 +94,7 @@ bool next_piece(Peer& p) {
 
 bool write_reply(Peer& p, const ServerConfig& c) {
     while (next_piece(p)) {
-        long r = send(p.fd, p.out.data() + p.sent, p.out.size() - p.sent, MSG_NOSIGNAL);
+        long r = platform_send(p.fd, p.out.data() + p.sent, p.out.size() - p.sent, false);
         if (r < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         p.sent += static_cast<size_t>(r);
@@ -111,9 +107,7 @@ void accept_peers(int listen_fd, std::list<Peer>& peers, const ServerConfig& c,
                   Clock::time_point& pause_until) {
     while (peers.size() < c.max_peers) {
         sockaddr_in sa{};
-        socklen_t len = sizeof sa;
-        int fd = accept4(listen_fd, reinterpret_cast<sockaddr*>(&sa), &len,
-                         SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd = platform_accept(listen_fd, &sa);
         if (fd < 0) {
             // Out of descriptors: let the queue wait rather than spin on a readable socket.
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
@@ -140,8 +134,7 @@ int poll_timeout(const std::list<Peer>& peers, Clock::time_point pause_until) {
 }
 
 void close_peer(Peer& p) {
-    if (p.fd >= 0)
-        close(p.fd);
+    platform_close_socket(p.fd);
     p.fd = -1;
 }
 
@@ -156,14 +149,10 @@ int server_listen(const ServerConfig& config, int* bound_port, std::string* erro
         *error = "bad listen address or port";
         return -1;
     }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    int one = 1;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 256) != 0) {
+    int fd = platform_tcp_listen(sa, 256);
+    if (fd < 0) {
         *error = std::string("cannot listen on ") + config.listen_address + ":" +
                  std::to_string(config.port) + ": " + std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
         return -1;
     }
     socklen_t len = sizeof sa;
@@ -174,20 +163,20 @@ int server_listen(const ServerConfig& config, int* bound_port, std::string* erro
 
 void server_run(int listen_fd, int stop_fd, ServerState& state, const ServerConfig& config) {
     std::list<Peer> peers;
-    std::vector<pollfd> fds;
+    std::vector<PlatformPollFd> fds;
     std::vector<Peer*> owners;
     Clock::time_point pause_until{};
     for (;;) {
         fds.clear();
         owners.clear();
-        fds.push_back({stop_fd, POLLIN, 0});
+        fds.push_back(platform_poll_entry(stop_fd, POLLIN));
         bool listening = peers.size() < config.max_peers && Clock::now() >= pause_until;
-        fds.push_back({listening ? listen_fd : -1, POLLIN, 0});
+        fds.push_back(platform_poll_entry(listening ? listen_fd : -1, POLLIN));
         for (Peer& p : peers) {
-            fds.push_back({p.fd, static_cast<short>(p.answered ? POLLOUT : POLLIN), 0});
+            fds.push_back(platform_poll_entry(p.fd, p.answered ? POLLOUT : POLLIN));
             owners.push_back(&p);
         }
-        int r = poll(fds.data(), fds.size(), poll_timeout(peers, pause_until));
+        int r = platform_poll(fds.data(), fds.size(), poll_timeout(peers, pause_until));
         if (r < 0 && errno != EINTR)
             break;
         if (fds[0].revents)

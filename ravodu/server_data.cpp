@@ -22,8 +22,8 @@ std::vector<std::string> fields(const std::string& value) {
     return out;
 }
 
-bool parse_number(const std::string& s, long min, long max, long& out) {
-    long v = 0;
+bool parse_number(const std::string& s, int64_t min, int64_t max, int64_t& out) {
+    int64_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || v < min || v > max)
         return false;
@@ -45,7 +45,7 @@ bool names_have_blanks(const std::string& key, const std::string& value) {
 
 bool parse_job(const std::string& value, std::vector<Job>& jobs) {
     auto f = fields(value);
-    long pid = 0;
+    int64_t pid = 0;
     if (f.size() != 5 || f[0].empty() || !parse_number(f[2], 0, UINT32_MAX, pid))
         return false;
     jobs.push_back(Job{f[0], f[1], static_cast<uint32_t>(pid), f[3], f[4]});

@@ -1,6 +1,9 @@
 #include "service/win32_backend.h"
 
+#include "service/win32_service_path.h"
+
 #include "platform/last_error.h"
+#include "platform/win32/system_error.h"
 
 #include <windows.h>
 
@@ -8,21 +11,8 @@
 
 namespace {
 
-void set_win32_error(DWORD code) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = n ? std::string(text, n) : "Error " + std::to_string(code);
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    platform_set_error(static_cast<int>(code), message);
-}
-
 bool fail_last() {
-    set_win32_error(GetLastError());
+    platform_set_win32_error();
     return false;
 }
 
@@ -46,16 +36,16 @@ ServiceHandle open_service(void*, ServiceHandle manager, const std::string& name
 
 ServiceHandle create_service(void*, ServiceHandle manager, const std::string& name,
                              const std::string& binary_path, CreateResult* result) {
-    SC_HANDLE h =
-        CreateServiceA(sc(manager), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
-                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                       binary_path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    SC_HANDLE h = CreateServiceA(sc(manager), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                 SERVICE_ERROR_NORMAL, win32_quoted_command(binary_path).c_str(),
+                                 nullptr, nullptr, nullptr, nullptr, nullptr);
     if (h) {
         *result = CreateResult::created;
         return h;
     }
     DWORD code = GetLastError(); // before anything else can change it
-    set_win32_error(code);
+    platform_set_win32_error(code);
     bool exists = code == ERROR_SERVICE_EXISTS || code == ERROR_DUPLICATE_SERVICE_NAME;
     *result = exists ? CreateResult::exists : CreateResult::failed;
     return nullptr;
@@ -101,14 +91,15 @@ bool query_config(void*, ServiceHandle service, size_t size, ServiceConfig* conf
     if (!QueryServiceConfigA(sc(service), buffer.data(), static_cast<DWORD>(size), &needed))
         return fail_last();
     const QUERY_SERVICE_CONFIGA& c = buffer[0];
-    config->binary_path = c.lpBinaryPathName ? c.lpBinaryPathName : "";
+    config->binary_path = win32_unquoted_command(c.lpBinaryPathName ? c.lpBinaryPathName : "");
     config->start_type = c.dwStartType;
     return true;
 }
 
 bool change_config(void*, ServiceHandle service, const ServiceConfigChange& change) {
     DWORD start_type = change.start_type ? *change.start_type : SERVICE_NO_CHANGE;
-    const char* path = change.binary_path ? change.binary_path->c_str() : nullptr;
+    std::string command = change.binary_path ? win32_quoted_command(*change.binary_path) : "";
+    const char* path = change.binary_path ? command.c_str() : nullptr;
     return ChangeServiceConfigA(sc(service), SERVICE_NO_CHANGE, start_type, SERVICE_NO_CHANGE, path,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ||
            fail_last();

@@ -1,19 +1,15 @@
 #include "fake_peer.h"
 
+#include "platform/socket.h"
+
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 int bound_socket(int* port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = platform_tcp_socket(false);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -32,7 +28,7 @@ uint32_t prefix_length(const unsigned char* p) {
 
 bool read_all(int fd, unsigned char* p, size_t n) {
     while (n) {
-        long r = recv(fd, p, n, 0);
+        long r = platform_recv(fd, p, n, false);
         if (r <= 0)
             return false;
         p += r;
@@ -43,20 +39,18 @@ bool read_all(int fd, unsigned char* p, size_t n) {
 
 // A non-blocking connect to the port; -1 when it did not complete within `wait_ms`.
 int connect_within(int port, int wait_ms) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = platform_tcp_socket(true);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+    if (platform_connect(fd, sa) == 0)
         return fd;
-    pollfd p{fd, POLLOUT, 0};
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (errno == EINPROGRESS && poll(&p, 1, wait_ms) == 1 &&
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+    PlatformPollFd p = platform_poll_entry(fd, POLLOUT);
+    if (errno == EINPROGRESS && platform_poll(&p, 1, wait_ms) == 1 &&
+        platform_socket_error(fd) == 0)
         return fd;
-    close(fd);
+    platform_close_socket(fd);
     return -1;
 }
 
@@ -72,14 +66,14 @@ void pause_step(int fd, const PeerStep& s) {
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return;
-        pollfd p{fd, POLLIN, 0};
-        int r = poll(&p, 1, static_cast<int>(left.count()));
+        PlatformPollFd p = platform_poll_entry(fd, POLLIN);
+        int r = platform_poll(&p, 1, static_cast<int>(left.count()));
         if (r < 0 && errno == EINTR)
             continue;
         if (r != 0) {
             unsigned char b[256];
             // The client sends nothing after its request: readable means it closed.
-            if (r < 0 || recv(fd, b, sizeof b, MSG_DONTWAIT) <= 0)
+            if (r < 0 || platform_recv(fd, b, sizeof b, true) <= 0)
                 return;
         }
     }
@@ -87,14 +81,16 @@ void pause_step(int fd, const PeerStep& s) {
 
 void reset(int fd) {
     linger l{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    close(fd);
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
+    platform_close_socket(fd);
 }
 
 void play(FakePeer* peer) {
-    int fd = accept(peer->listen_fd, nullptr, nullptr);
+    sockaddr_in from{};
+    int fd = platform_accept(peer->listen_fd, &from);
     if (fd < 0)
         return;
+    platform_set_nonblocking(fd, false);
     unsigned char prefix[4];
     if (peer->read_request && read_all(fd, prefix, 4)) {
         peer->request.resize(prefix_length(prefix));
@@ -107,14 +103,14 @@ void play(FakePeer* peer) {
         peer->steps = peer->respond(peer->request);
     for (const PeerStep& s : peer->steps) {
         if (!s.bytes.empty())
-            send(fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL);
+            platform_send(fd, s.bytes.data(), s.bytes.size(), false);
         pause_step(fd, s);
         if (s.reset) {
             reset(fd);
             return;
         }
     }
-    close(fd);
+    platform_close_socket(fd);
 }
 
 } // namespace
@@ -154,10 +150,15 @@ void FakePeer::join() {
 FakePeer::~FakePeer() {
     if (worker.joinable()) {
         // Unblocks an accept that never came.
+#ifdef _WIN32
+        platform_close_socket(listen_fd); // Winsock cannot shut a listener down
+        listen_fd = -1;
+#else
         shutdown(listen_fd, SHUT_RDWR);
+#endif
         worker.join();
     }
-    close(listen_fd);
+    platform_close_socket(listen_fd);
 }
 
 ServerEntry FakePeer::entry() const {
@@ -172,7 +173,7 @@ RefusingPort::RefusingPort() {
 }
 
 RefusingPort::~RefusingPort() {
-    close(fd);
+    platform_close_socket(fd);
 }
 
 SilentPort::SilentPort() {
@@ -181,7 +182,7 @@ SilentPort::SilentPort() {
 }
 
 SilentPort::~SilentPort() {
-    close(fd);
+    platform_close_socket(fd);
 }
 
 // Loopback drops new attempts once the queue of a listener that never accepts is full.
@@ -195,13 +196,13 @@ FullBacklogPort::FullBacklogPort() {
         fillers.push_back(f);
     }
     for (int f : fillers)
-        close(f);
-    close(fd);
+        platform_close_socket(f);
+    platform_close_socket(fd);
     throw std::runtime_error("the accept queue does not fill");
 }
 
 FullBacklogPort::~FullBacklogPort() {
     for (int f : fillers)
-        close(f);
-    close(fd);
+        platform_close_socket(f);
+    platform_close_socket(fd);
 }

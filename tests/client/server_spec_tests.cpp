@@ -112,8 +112,12 @@ TEST(ServerString, EachCallReplacesTheSharedList) {
 
 TEST_F(ServerSpec, DefaultPortFromTheVariable) {
     EXPECT_EQ(default_server_port(), 31010);
-    const std::pair<const char*, int> cases[] = {{"2000", 2000}, {"2000abc", 2000}, {" 42", 42},
-                                                 {"abc", 0},     {"", 0},           {"-5", -5}};
+    const std::pair<const char*, int> cases[] = {
+        {"2000", 2000}, {"2000abc", 2000}, {" 42", 42}, {"abc", 0}, {"-5", -5},
+#ifndef _WIN32
+        {"", 0}, // Windows' C library removes a variable set to nothing
+#endif
+    };
     for (auto [value, port] : cases) {
         setenv("VORA_LICENSE_SERVER_PORT", value, 1);
         EXPECT_EQ(default_server_port(), port) << value;

@@ -1,9 +1,6 @@
 #include "loopback_port.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/socket.h"
 
 #include <fstream>
 #include <random>
@@ -21,7 +18,7 @@ int ephemeralLow() {
 
 // Binds port (0: any) on loopback and returns the port bound, or 0 when it is in use.
 int bindLoopback(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int s = platform_tcp_socket(false);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -31,8 +28,7 @@ int bindLoopback(int port) {
     if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
         getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
         bound = ntohs(a.sin_port);
-    if (s >= 0)
-        close(s);
+    platform_close_socket(s);
     return bound;
 }
 

@@ -1,6 +1,7 @@
 #include "service/service_algorithms.h"
 
 #include "platform/last_error.h"
+#include "platform/self_path.h"
 #include "sim_manager.h"
 
 #include <gtest/gtest.h>
@@ -344,7 +345,7 @@ TEST_F(Sim, InstallRegistersTheExeBesideTheProgram) {
     std::string path = sim.services.at(name).binary_path;
     EXPECT_EQ(path, service_binary_path_for("RAVODU.EXE"));
     ASSERT_GT(path.size(), 11u);
-    EXPECT_EQ(path.substr(path.size() - 11), "/RAVODU.EXE");
+    EXPECT_EQ(path.substr(path.size() - 11), platform_separator + std::string("RAVODU.EXE"));
 }
 
 TEST_F(Sim, CreateErrorSurvivesClosingTheManager) {

@@ -1,0 +1,15 @@
+# nlohmann_json::nlohmann_json. It is header-only, so a cross build takes the host's headers,
+# through a folder of their own: the host's whole include folder must not reach the target.
+if(TARGET nlohmann_json::nlohmann_json)
+  return()
+endif()
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(nlohmann_json 3 REQUIRED)
+  return()
+endif()
+find_path(VORA_HOST_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(json_dir ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${json_dir})
+file(CREATE_LINK ${VORA_HOST_JSON_DIR}/nlohmann ${json_dir}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${json_dir})

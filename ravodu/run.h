@@ -1,0 +1,16 @@
+// What running the server differs in between the platforms: what tells it to stop, and whom
+// it tells that it serves (systemd, or the Windows service control manager).
+#pragma once
+
+#include <functional>
+
+struct RunControl {
+    int stop_fd = -1;             // becomes readable (for platform_poll) when the server is to stop
+    void (*ready)() = nullptr;    // the server listens
+    void (*stopping)() = nullptr; // the server has begun to stop
+};
+
+// Sets up the stop (SIGTERM and SIGINT; on Windows Ctrl+C, or the service manager's stop when
+// the manager started us) and runs serve; its result is the exit code. A failed set-up is
+// reported on stderr and gives 1.
+int run_stoppable(const std::function<int(const RunControl&)>& serve);

@@ -1,0 +1,158 @@
+// The service operations against the Windows service manager (Wine's, under
+// scripts/test-windows), with RAVODU.EXE as a real Windows service.
+#include "service/service_control.h"
+
+#include "client/connection.h"
+#include "client/requests.h"
+#include "file_text.h"
+#include "loopback_port.h"
+#include "platform/self_path.h"
+#include "platform/temp_dir.h"
+#include "service/service_algorithms.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WindowsService : ::testing::Test {
+    std::string name = "VORA License Manager test " + std::to_string(GetCurrentProcessId());
+    fs::path root;
+    std::string service_exe; // under a folder with a blank, as "C:\Program Files\..." is
+    int port = 0;
+
+    void SetUp() override {
+        // Wine reuses process ids: a run that crashed may have left a service of this name.
+        ServiceStop(name);
+        ServiceUninstall(name);
+        root = fs::path(platform_temp_dir()) /
+               ("vora-service-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(root);
+        fs::path dir = root / "Program Files" / "VORA";
+        fs::create_directories(dir);
+        fs::copy_file(service_binary_path_for("RAVODU.EXE"), dir / "RAVODU.EXE");
+        port = FreeLoopbackPort();
+        std::ifstream demo(RAVODU_DEMO_DATA);
+        std::stringstream data;
+        data << demo.rdbuf();
+        std::string text = data.str();
+        text.replace(text.find("PORT: 31010"), 11, "PORT: " + std::to_string(port));
+        WriteFile(dir / "server_data", text);
+        service_exe = (dir / "RAVODU.EXE").string();
+    }
+    void TearDown() override {
+        ServiceStop(name);
+        ServiceUninstall(name);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    float server_version() {
+        ServerEntry entry;
+        entry.member_count = 1;
+        entry.members[0].host = "127.0.0.1";
+        entry.members[0].port = port;
+        char text[64];
+        Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
+        return conn ? query_server_version(conn, text, sizeof text) : -1; // closes conn
+    }
+
+    // The command line as the manager keeps it, without our unquoting.
+    std::string registered_command() {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        SC_HANDLE service = OpenServiceA(manager, name.c_str(), SERVICE_QUERY_CONFIG);
+        std::string command;
+        DWORD needed = 0;
+        QueryServiceConfigA(service, nullptr, 0, &needed);
+        std::vector<char> buffer(needed);
+        auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer.data());
+        if (QueryServiceConfigA(service, config, static_cast<DWORD>(buffer.size()), &needed))
+            command = config->lpBinaryPathName;
+        CloseServiceHandle(service);
+        CloseServiceHandle(manager);
+        return command;
+    }
+};
+
+TEST_F(WindowsService, InstallsOnceQuotedAndRemoves) {
+    EXPECT_EQ(ServiceExists(name), 0);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), 1);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), 0);
+    EXPECT_EQ(ServiceExists(name), 1);
+    // The blank in the path must not let the manager run "...\Program.exe".
+    EXPECT_EQ(registered_command(), '"' + service_exe + '"');
+    EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
+    EXPECT_EQ(ServiceGetStartType(name), 1);
+    EXPECT_EQ(ServiceUninstall(name), 1);
+    EXPECT_EQ(ServiceExists(name), 0);
+}
+
+TEST_F(WindowsService, StartsAnsweringAndStops) {
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    EXPECT_EQ(ServiceCanStart(name), 1);
+    EXPECT_EQ(ServiceCanStop(name), 1);
+    EXPECT_EQ(ServiceQueryState(name), 1);
+    EXPECT_EQ(ServiceStart(name), 1);
+    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_GE(server_version(), 1.22f) << "running means answering";
+    EXPECT_EQ(ServiceStart(name), 0);
+    EXPECT_EQ(ServiceUninstall(name), -3) << "a running service stays installed";
+    EXPECT_EQ(ServiceStop(name), 1);
+    EXPECT_EQ(ServiceQueryState(name), 1);
+    EXPECT_EQ(ServiceStop(name), 0);
+    EXPECT_LT(server_version(), 0) << "stopped means no longer listening";
+    // The service works in its own folder, as under systemd.
+    std::string log = ReadFile(fs::path(service_exe).parent_path() / "ravodu.log");
+    EXPECT_NE(log.find("started on 127.0.0.1:" + std::to_string(port)), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+}
+
+TEST_F(WindowsService, ServiceThatExitsAtOnceDoesNotStart) {
+    // The data file names no port to listen on: the server ends before it is running.
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    fs::remove(fs::path(service_exe).parent_path() / "server_data");
+    EXPECT_LT(ServiceStart(name), 0);
+    EXPECT_EQ(ServiceQueryState(name), 1);
+}
+
+TEST_F(WindowsService, BinaryPathIsRepointed) {
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    fs::path other = fs::path(service_exe).parent_path() / "OTHER DIR" / "RAVODU.EXE";
+    EXPECT_EQ(ServiceSetBinaryPath(name, other.string()), 0);
+    EXPECT_EQ(registered_command(), '"' + other.string() + '"');
+    EXPECT_EQ(ServiceGetBinaryPath(name), other.string());
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), 0);
+    EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
+}
+
+TEST_F(WindowsService, StartTypesAreSetAndRead) {
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    for (int mode : {0, -1, 1}) {
+        EXPECT_EQ(ServiceSetStartType(name, mode), 0) << mode;
+        EXPECT_EQ(ServiceGetStartType(name), mode);
+    }
+    EXPECT_EQ(ServiceSetStartType(name, 7), -4);
+    EXPECT_EQ(ServiceSetStartType(name, -1), 0);
+    EXPECT_EQ(ServiceStart(name), -4) << "a disabled service refuses to start";
+}
+
+TEST_F(WindowsService, MissingServiceIsReportedAsSuch) {
+    EXPECT_EQ(ServiceQueryState(name), -2);
+    EXPECT_EQ(ServiceStart(name), -2);
+    EXPECT_EQ(ServiceStop(name), -2);
+    EXPECT_EQ(ServiceUninstall(name), -2);
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), -2);
+    EXPECT_EQ(ServiceSetStartType(name, 1), -2);
+    EXPECT_EQ(ServiceGetStartType(name), -3);
+    EXPECT_FALSE(ServiceGetBinaryPath(name));
+    EXPECT_EQ(ServiceCanStart(name), 0);
+}
+
+} // namespace
