@@ -1,5 +1,6 @@
 #include "ravodu/run.h"
 
+#include "platform/path.h"
 #include "platform/self_path.h"
 #include "platform/socket.h"
 #include "platform/win32/system_error.h"

@@ -93,7 +93,8 @@ ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& ser
     if (outlives_logout)
         report(dialogs, kInstallTexts, result, error);
     else
-        ShowMessageThrough(dialogs, {kSuccess, {"Service Successfully Installed.", kStopsAtLogout}});
+        ShowMessageThrough(dialogs,
+                           {kSuccess, {"Service Successfully Installed.", kStopsAtLogout}});
     return {true, false};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/self_path.h"
 
+#include "platform/path.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 

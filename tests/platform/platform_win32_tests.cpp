@@ -2,6 +2,7 @@
 #include "file_text.h"
 #include "platform/last_error.h"
 #include "platform/launch.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 #include "platform/socket.h"
 #include "platform/synced_file.h"

@@ -1,6 +1,7 @@
 #include "service/service_algorithms.h"
 
 #include "platform/last_error.h"
+#include "platform/path.h"
 #include "platform/self_path.h"
 #include "sim_manager.h"
 
