@@ -15,15 +15,17 @@ install(TARGETS ravodu RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
 # The helper that writes the service's unit file for an administrator who is not root, and the
 # polkit action pkexec runs it under; the action names the helper's installed path, known only
 # when the prefix is (cpack installs under its own).
-install(TARGETS vora-service-helper RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
-set(vora_policy com.vora.license-manager.policy)
-install(CODE "
-  set(VORA_HELPER_PATH \"\${CMAKE_INSTALL_PREFIX}/${VORA_PRIVATE_DIR}/vora-service-helper\")
-  configure_file(\"${vora_pkg_dir}/polkit/${vora_policy}.in\"
-                 \"${CMAKE_BINARY_DIR}/packaging/polkit/${vora_policy}\" @ONLY)
-  file(INSTALL \"${CMAKE_BINARY_DIR}/packaging/polkit/${vora_policy}\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/polkit-1/actions\")
-")
+if(TARGET vora-service-helper)
+  install(TARGETS vora-service-helper RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
+  set(vora_policy com.vora.license-manager.policy)
+  install(CODE "
+    set(VORA_HELPER_PATH \"\${CMAKE_INSTALL_PREFIX}/${VORA_PRIVATE_DIR}/vora-service-helper\")
+    configure_file(\"${vora_pkg_dir}/polkit/${vora_policy}.in\"
+                   \"${CMAKE_BINARY_DIR}/packaging/polkit/${vora_policy}\" @ONLY)
+    file(INSTALL \"${CMAKE_BINARY_DIR}/packaging/polkit/${vora_policy}\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/polkit-1/actions\")
+  ")
+endif()
 
 if(TARGET vora-license-info)
   install(TARGETS vora-license-info RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
