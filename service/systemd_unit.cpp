@@ -110,7 +110,10 @@ std::string sandbox_lines(const std::string& dir, bool user_manager) {
            "CapabilityBoundingSet=\n"
            "SystemCallArchitectures=native\n"
            "SystemCallFilter=@system-service\n"
-           "SystemCallFilter=~@privileged @resources\n";
+           "SystemCallFilter=~@privileged @resources\n"
+           // A refused call fails instead of killing one thread, which leaves a process
+           // that can no longer stop (a leak checker's tracer at exit, say).
+           "SystemCallErrorNumber=EPERM\n";
 }
 
 std::optional<std::string> invalid(const std::string& why) {
