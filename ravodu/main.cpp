@@ -28,8 +28,14 @@ bool start_delay(double seconds, int stop_fd) {
     return r == 0;
 }
 
-std::string default_data_path() {
-    return platform_directory_of(platform_executable_path()) + "server_data";
+// Beside the program as it was started: the service may run it through a link in its
+// installation, where its license lies, to the packaged program.
+std::string default_data_path(const char* started_as) {
+    std::string dir =
+        started_as && started_as[0] == '/' ? platform_directory_of(started_as) : std::string();
+    if (dir.empty())
+        dir = platform_directory_of(platform_executable_path());
+    return dir + "server_data";
 }
 
 bool write_port_file(const std::string& path, int port) {
@@ -56,7 +62,7 @@ int fail(ServerLog& log, const std::string& text) {
 int serve(const Options& o, const RunControl& run) {
     ServerState state;
     log_open(state.log, "ravodu.log");
-    std::string path = o.data_path.empty() ? default_data_path() : o.data_path;
+    const std::string& path = o.data_path;
     std::string error;
     auto data = read_license_data(path, &error);
     if (!data)
@@ -125,5 +131,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (options->data_path.empty())
+        options->data_path = default_data_path(argc > 0 ? argv[0] : nullptr);
     return run_stoppable([&](const RunControl& run) { return serve(*options, run); });
 }

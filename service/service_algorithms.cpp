@@ -4,6 +4,8 @@
 #include "platform/path.h"
 #include "platform/self_path.h"
 
+#include <unistd.h>
+
 namespace {
 
 // Closes a handle when the operation leaves, on every path, without disturbing the last error
@@ -149,11 +151,21 @@ int create(const ServiceOps& ops, const Opened& manager, const std::string& name
 
 } // namespace
 
+std::string service_install_dir(const std::string& program_dir, const std::string& state_dir,
+                                const std::string& exe_name) {
+    std::string packaged = platform_join_path(state_dir, exe_name);
+    if (program_dir.starts_with("/usr/") && !state_dir.empty() &&
+        access(packaged.c_str(), F_OK) == 0)
+        return platform_directory_of(packaged);
+    return program_dir;
+}
+
 std::string service_binary_path_for(const std::string& exe_name) {
     std::string path = platform_executable_path();
     if (path.empty() || exe_name.empty())
         return path;
-    return platform_directory_of(path) + exe_name;
+    return service_install_dir(platform_directory_of(path), kPackagedServiceDir, exe_name) +
+           exe_name;
 }
 
 int service_install(const ServiceOps& ops, const std::string& name, const std::string& exe_name) {

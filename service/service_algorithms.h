@@ -28,7 +28,17 @@ int service_can_start(const ServiceOps& ops, const std::string& name);
 int service_can_stop(const ServiceOps& ops, const std::string& name);
 int service_can_configure(const ServiceOps& ops, const std::string& name);
 
-// The binary path that installing with exe_name registers: the running executable's path with
-// everything after its last separator replaced by exe_name (the path itself when exe_name is
-// empty). Empty, with the last error set, when the executable's path cannot be read.
+// Where the package keeps the license service's installation: its license file and log, and
+// the server (a link to the packaged one, or what the installer upgraded it to).
+inline constexpr char kPackagedServiceDir[] = "/var/lib/vora-license-manager";
+
+// The directory the service is installed in by executable name, ending in a separator: the
+// program's own, except that a program under /usr (the package's, in folders dpkg owns and
+// replaces on upgrade) installs it in state_dir once exe_name lies there.
+std::string service_install_dir(const std::string& program_dir, const std::string& state_dir,
+                                const std::string& exe_name);
+
+// The binary path that installing with exe_name registers: exe_name in the install directory
+// of the running executable (kPackagedServiceDir), or the executable's path itself when
+// exe_name is empty. Empty, with the last error set, when the executable's path cannot be read.
 std::string service_binary_path_for(const std::string& exe_name);

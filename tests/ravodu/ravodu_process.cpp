@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 pid_t spawn(const std::string& dir, const std::vector<std::string>& args,
-            const std::string& key_hex) {
+            const std::string& key_hex, std::string exe = RAVODU_EXE) {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -32,7 +32,6 @@ pid_t spawn(const std::string& dir, const std::vector<std::string>& args,
     for (auto& v : env_text)
         env.push_back(v.data());
     env.push_back(nullptr);
-    std::string exe = RAVODU_EXE;
     std::vector<std::string> all = args;
     argv.push_back(exe.data());
     for (auto& a : all)
@@ -125,8 +124,9 @@ std::string RavoduProcess::log() const {
     return s.str();
 }
 
-int run_ravodu(const std::string& dir, const std::vector<std::string>& args) {
-    pid_t pid = spawn(dir, args, "");
+int run_ravodu(const std::string& dir, const std::vector<std::string>& args,
+               const std::string& exe) {
+    pid_t pid = exe.empty() ? spawn(dir, args, "") : spawn(dir, args, "", exe);
     return wait_exit(pid, std::chrono::seconds(20));
 }
 

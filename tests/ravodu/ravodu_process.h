@@ -22,8 +22,9 @@ struct RavoduProcess {
     std::string log() const;
 };
 
-// Runs RAVODU.EXE to its end in `dir`; the exit status.
-int run_ravodu(const std::string& dir, const std::vector<std::string>& args);
+// Runs RAVODU.EXE (or `exe`, a link to it, say) to its end in `dir`; the exit status.
+int run_ravodu(const std::string& dir, const std::vector<std::string>& args,
+               const std::string& exe = "");
 
 std::string make_temp_dir();
 

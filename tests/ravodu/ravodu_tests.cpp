@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -222,6 +223,18 @@ TEST(RavoduCommandLine, InfoHelpFailStartAndBadOptions) {
     EXPECT_EQ(run_ravodu(dir, {"--port", "70000"}), 2);
     EXPECT_EQ(run_ravodu(dir, {"--bogus"}), 2);
     EXPECT_EQ(run_ravodu(dir, {"--data", dir + "/missing"}), 1);
+    std::filesystem::remove_all(dir);
+}
+
+// Started through a link, as the packaged service runs it from its installation, it looks for
+// its license beside the link, not beside the program the link names.
+TEST(RavoduCommandLine, LooksForItsLicenseBesideTheLinkItWasStartedBy) {
+    std::string dir = make_temp_dir();
+    std::filesystem::create_symlink(std::filesystem::absolute(RAVODU_EXE), dir + "/RAVODU.EXE");
+    EXPECT_EQ(run_ravodu(dir, {}, dir + "/RAVODU.EXE"), 1) << "no license beside the link";
+    std::ifstream log(dir + "/ravodu.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(dir + "/server_data"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
 }
 

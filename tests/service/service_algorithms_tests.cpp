@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -411,3 +414,38 @@ TEST_F(Sim, TestsTellWhetherTheyCouldOpen) {
 }
 
 } // namespace
+
+#ifndef _WIN32
+// Installed by the package under /usr, the program installs the service where the package keeps
+// its state, once the package has put the server there; anywhere else, beside itself.
+TEST(InstallDir, APackagedProgramInstallsTheServiceInTheStateFolder) {
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "vora-install-dir-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    const std::filesystem::path root = tmpl;
+    const std::string ready = (root / "ready").string(), empty = (root / "empty").string(),
+                      dangling = (root / "dangling").string();
+    std::filesystem::create_directories(ready);
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(dangling);
+    std::ofstream(ready + "/RAVODU.EXE") << "server";
+    std::filesystem::create_symlink(root / "removed", dangling + "/RAVODU.EXE");
+    const std::string packaged = "/usr/lib/vora-license-manager/";
+    struct Case {
+        std::string program_dir, state_dir, chosen;
+    } cases[] = {
+        {packaged, ready, ready + "/"},
+        {"/usr/local/lib/vora/", ready, ready + "/"},
+        {packaged, empty, packaged},    // the package has not made it yet
+        {packaged, dangling, packaged}, // a link to a server since removed
+        {packaged, "", packaged},
+        {"/opt/vora/", ready, "/opt/vora/"},
+        {"/usr2/vora/", ready, "/usr2/vora/"},
+        {"/home/admin/usr/", ready, "/home/admin/usr/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service_install_dir(c.program_dir, c.state_dir, "RAVODU.EXE"), c.chosen)
+            << c.program_dir << " with " << c.state_dir;
+    std::filesystem::remove_all(root);
+}
+#endif

@@ -2,14 +2,12 @@
 // scripts/with-system-systemd boots: as root, and as administrators who are not root, whom
 // polkit's rules there allow (vora-admin) or refuse (vora-denied). The license server runs as
 // its own user under the sandboxed unit and answers.
-#include "service/service_control.h"
-
-#include "client/connection.h"
-#include "client/requests.h"
+#include "booted_system.h"
 #include "file_text.h"
 #include "loopback_port.h"
 #include "platform/last_error.h"
 #include "private_systemd.h"
+#include "service/service_control.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
 
@@ -19,40 +17,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
+#include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path built_exe = VORA_SERVICE_EXE;
-
-// Set for the part of a test that runs as an administrator in a session of its own.
-const char* const kRole = "VORA_TEST_ROLE";
-const char* const kService = "VORA_TEST_SERVICE";
-const char* const kPort = "VORA_TEST_PORT";
-
-std::string role() {
-    const char* r = getenv(kRole);
-    return r ? r : "";
-}
-
-bool answers(int port) {
-    ServerEntry entry;
-    entry.member_count = 1;
-    entry.members[0].host = "127.0.0.1";
-    entry.members[0].port = port;
-    char text[64];
-    Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
-    return conn && query_server_version(conn, text, sizeof text) >= 1.22f;
-}
-
-uid_t uid_of(const std::string& user) {
-    const passwd* pw = getpwnam(user.c_str());
-    return pw ? pw->pw_uid : static_cast<uid_t>(-1);
-}
 
 // The real uid of a process, from /proc.
 uid_t process_uid(const std::string& pid) {
@@ -62,66 +32,7 @@ uid_t process_uid(const std::string& pid) {
                                    : static_cast<uid_t>(std::stoul(status.substr(at + 6)));
 }
 
-std::string system_property(const std::string& unit, const std::string& property) {
-    return FirstOutputLine("systemctl show -p " + property + " --value '" + unit + "'");
-}
-
-struct SystemManager : ::testing::Test {
-    std::string name;
-    std::string unit;
-    fs::path install_dir; // the service's installation, which its user may write
-    std::string service_exe;
-    int port = 0;
-
-    void SetUp() override {
-        if (!getenv("VORA_IN_BOOTED_SYSTEM"))
-            GTEST_SKIP() << "run through scripts/with-system-systemd";
-        setenv("VORA_SERVICE_MANAGER", "system", 1);
-        if (!role().empty()) { // the administrator's part: the root part made the installation
-            name = getenv(kService);
-            port = std::atoi(getenv(kPort));
-        } else {
-            name = UniqueServiceName("VORA System Test");
-            port = FreeLoopbackPort();
-        }
-        unit = service_unit_name(name);
-        install_dir = fs::path("/var/lib") / unit.substr(0, unit.size() - 8);
-        service_exe = (install_dir / "RAVODU.EXE").string();
-        if (role().empty())
-            make_installation();
-    }
-    void make_installation() {
-        fs::create_directories(install_dir);
-        fs::copy_file(built_exe, service_exe);
-        WriteFile(install_dir / "server_data",
-                  "HOST: localhost\nPORT: " + std::to_string(port) + "\n");
-        ASSERT_EQ(chown(install_dir.c_str(), uid_of(kServiceUser), uid_of(kServiceUser)), 0);
-    }
-    void TearDown() override {
-        if (!role().empty() || install_dir.empty())
-            return;
-        ServiceStop(name);
-        ServiceUninstall(name);
-        fs::remove_all(install_dir);
-    }
-
-    fs::path unit_file() const { return fs::path(service_unit_dir(false)) / unit; }
-    fs::path wants_link() const {
-        return fs::path("/etc/systemd/system/multi-user.target.wants") / unit;
-    }
-
-    // Runs this test again as `user`, in a login session of its own (runuser -l goes through
-    // PAM, and so through logind), which ends when the run does. Its exit status.
-    int run_as(const std::string& user, const std::string& as_role) {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string self = fs::read_symlink("/proc/self/exe");
-        std::string command = std::string("env ") + kRole + "='" + as_role + "' " + kService +
-                              "='" + name + "' " + kPort + "=" + std::to_string(port) +
-                              " VORA_IN_BOOTED_SYSTEM=1 '" + self +
-                              "' --gtest_filter=" + test->test_suite_name() + "." + test->name();
-        return std::system(("runuser -l " + user + " -c \"" + command + "\"").c_str());
-    }
-};
+using SystemManager = BootedSystem;
 
 // What an administrator does on the service page: install, start, stop, uninstall.
 void install_start_stop_uninstall(const std::string& name, const std::string& exe, int port) {
@@ -130,7 +41,7 @@ void install_start_stop_uninstall(const std::string& name, const std::string& ex
     EXPECT_EQ(ServiceGetStartType(name), 1) << "started at boot";
     EXPECT_EQ(ServiceGetBinaryPath(name), exe);
     ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
-    EXPECT_TRUE(answers(port));
+    EXPECT_TRUE(ServerAnswers(port));
     EXPECT_EQ(ServiceStop(name), 1) << platform_last_error_text();
     EXPECT_EQ(ServiceSetStartType(name, -1), 0) << platform_last_error_text();
     EXPECT_EQ(ServiceGetBinaryPath(name), exe) << "a disabled service keeps its path";
@@ -143,12 +54,12 @@ TEST_F(SystemManager, RootRunsTheConfinedServer) {
     EXPECT_TRUE(unit_file_is_ours(ReadFile(unit_file())));
     EXPECT_TRUE(fs::is_symlink(wants_link()));
     ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
-    EXPECT_TRUE(answers(port)) << "it read its port from server_data";
-    std::string pid = system_property(unit, "MainPID");
-    EXPECT_EQ(process_uid(pid), uid_of(kServiceUser)) << "runs as " << kServiceUser;
+    EXPECT_TRUE(ServerAnswers(port)) << "it read its port from server_data";
+    std::string pid = SystemUnitProperty(unit, "MainPID");
+    EXPECT_EQ(process_uid(pid), UserId(kServiceUser)) << "runs as " << kServiceUser;
     EXPECT_NE(ReadFile(install_dir / "ravodu.log").find(std::to_string(port)), std::string::npos)
         << "writes its log in its folder";
-    EXPECT_EQ(system_property(unit, "ProtectSystem"), "strict");
+    EXPECT_EQ(SystemUnitProperty(unit, "ProtectSystem"), "strict");
     EXPECT_EQ(ServiceStop(name), 1);
     EXPECT_EQ(ServiceUninstall(name), 1) << platform_last_error_text();
     EXPECT_FALSE(fs::exists(unit_file()));
@@ -157,7 +68,7 @@ TEST_F(SystemManager, RootRunsTheConfinedServer) {
 
 // Through polkit: the helper writes the unit file, systemd's own methods do the rest.
 TEST_F(SystemManager, AnAdministratorWhoIsNotRootGoesThroughPolkit) {
-    if (role() == "admin") {
+    if (Role() == "admin") {
         ASSERT_NE(getuid(), 0u);
         install_start_stop_uninstall(name, service_exe, port);
         return;
@@ -169,7 +80,7 @@ TEST_F(SystemManager, AnAdministratorWhoIsNotRootGoesThroughPolkit) {
 
 // Started by an administrator whose session then ends, the service runs on.
 TEST_F(SystemManager, TheServiceOutlivesTheAdministratorsSession) {
-    if (role() == "admin") {
+    if (Role() == "admin") {
         ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
         ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
         EXPECT_TRUE(ServiceOutlivesLogout());
@@ -184,12 +95,12 @@ TEST_F(SystemManager, TheServiceOutlivesTheAdministratorsSession) {
     EXPECT_EQ(FirstOutputLine("loginctl list-users --no-legend | grep -c vora-admin"), "0")
         << "the administrator's sessions have ended";
     EXPECT_EQ(ServiceQueryState(name), 4);
-    EXPECT_TRUE(answers(port));
+    EXPECT_TRUE(ServerAnswers(port));
 }
 
 // polkit refuses: the page gets polkit's words, and nothing changes.
 TEST_F(SystemManager, ARefusedAdministratorChangesNothing) {
-    if (role() == "denied") {
+    if (Role() == "denied") {
         const std::string other = name + " New";
         EXPECT_EQ(ServiceInstallPath(other, service_exe), -2);
         EXPECT_NE(platform_last_error_text().find("Not authorized"), std::string::npos)
@@ -208,6 +119,82 @@ TEST_F(SystemManager, ARefusedAdministratorChangesNothing) {
     EXPECT_FALSE(fs::exists(fs::path(service_unit_dir(false)) / service_unit_name(name + " New")));
     EXPECT_EQ(ServiceQueryState(name), 1);
     EXPECT_EQ(ServiceGetStartType(name), 1);
+}
+
+// What the first boot leaves for the second: the services' names and ports.
+const fs::path kRebootRecord = "/var/lib/vora-reboot-test-record";
+
+// Installed and enabled, the service runs again after the machine reboots, with no one logged
+// in. So does one under an administrator's own manager, which logind starts at boot because
+// installing it turned lingering on.
+struct Reboot : BootedSystem {
+    std::string user_name; // the administrator's own service
+    int user_port = 0;
+
+    void SetUp() override {
+        const char* boot = getenv("VORA_BOOT");
+        if (!boot && Role().empty())
+            GTEST_SKIP() << "run through scripts/with-system-systemd --reboot";
+        if (!Role().empty() || std::string(boot) == "1") {
+            BootedSystem::SetUp();
+            return;
+        }
+        std::istringstream record(ReadFile(kRebootRecord));
+        record >> port >> user_port;
+        std::getline(record >> std::ws, name);
+        std::getline(record, user_name);
+        unit = service_unit_name(name);
+        install_dir = fs::path("/var/lib") / unit.substr(0, unit.size() - 8);
+    }
+    void TearDown() override {
+        const char* boot = getenv("VORA_BOOT");
+        if (boot && std::string(boot) == "2")
+            BootedSystem::TearDown();
+    }
+};
+
+TEST_F(Reboot, EnabledServicesRunAgainAfterAReboot) {
+    if (Role() == "user-manager") {
+        setenv("VORA_SERVICE_MANAGER", "user", 1);
+        const fs::path dir = fs::path(getenv("HOME")) / "vora-reboot";
+        fs::create_directories(dir);
+        fs::copy_file(VORA_SERVICE_EXE, dir / "RAVODU.EXE");
+        int own_port = FreeLoopbackPort();
+        WriteFile(dir / "server_data", "HOST: localhost\nPORT: " + std::to_string(own_port) + "\n");
+        const std::string own = name + " Own";
+        ASSERT_EQ(ServiceInstallPath(own, (dir / "RAVODU.EXE").string()), 1)
+            << platform_last_error_text();
+        EXPECT_TRUE(ServiceOutlivesLogout()) << "lingering is on";
+        ASSERT_EQ(ServiceStart(own), 1) << platform_last_error_text();
+        EXPECT_TRUE(ServerAnswers(own_port));
+        WriteFile(dir / "record", std::to_string(own_port) + "\n" + own + "\n");
+        return;
+    }
+    if (std::string(getenv("VORA_BOOT")) == "1") {
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+        ASSERT_EQ(run_as("vora-admin", "user-manager"), 0);
+        std::istringstream own(ReadFile("/home/vora-admin/vora-reboot/record"));
+        own >> user_port;
+        std::getline(own >> std::ws, user_name);
+        WriteFile(kRebootRecord, std::to_string(port) + " " + std::to_string(user_port) + "\n" +
+                                     name + "\n" + user_name + "\n");
+        return;
+    }
+    // The second boot.
+    EXPECT_EQ(FirstOutputLine("loginctl list-sessions --no-legend | grep -c vora-admin"), "0")
+        << "no one has logged in";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(ServerAnswers(port) && ServerAnswers(user_port)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_TRUE(ServerAnswers(port)) << "the system's service";
+    EXPECT_EQ(SystemUnitProperty("user@" + std::to_string(UserId("vora-admin")) + ".service",
+                                 "ActiveState"),
+              "active")
+        << "the administrator's manager";
+    EXPECT_TRUE(ServerAnswers(user_port)) << "the administrator's own service";
 }
 
 } // namespace
