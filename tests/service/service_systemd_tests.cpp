@@ -164,6 +164,8 @@ TEST_F(RealSystemd, BinaryPathIsReadAndRepointed) {
     fs::create_directories(odd_dir);
     fs::path odd = odd_dir / "license server";
     fs::create_symlink(service_exe, odd);
+    // The re-pointed installation's license, which the server reads beside the link.
+    fs::copy_file(fs::path(service_exe).parent_path() / "server_data", odd_dir / "server_data");
     EXPECT_EQ(ServiceSetBinaryPath(name, odd.string()), 0);
     EXPECT_EQ(ServiceGetBinaryPath(name), odd.string());
     EXPECT_EQ(ServiceStart(name), 1) << "the re-pointed unit runs";
