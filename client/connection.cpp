@@ -159,6 +159,22 @@ bool send_all(int fd, const unsigned char* data, size_t n, int* err) {
     return true;
 }
 
+using ResolverAnswer = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
+// The resolver's IPv4 answer for a name; none, with error 1, when it has none.
+ResolverAnswer look_up(const char* name, int flags) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo* found = nullptr;
+    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
+        net_set_error(kNetErrResolve);
+        return {nullptr, freeaddrinfo};
+    }
+    return {found, freeaddrinfo};
+}
+
 } // namespace
 
 int net_init() {
@@ -170,17 +186,10 @@ std::optional<in_addr> resolve_host(const char* name) {
     in_addr addr{};
     if (name && inet_pton(AF_INET, name, &addr) == 1)
         return addr;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
-        net_set_error(kNetErrResolve);
+    ResolverAnswer found = look_up(name, 0);
+    if (!found)
         return std::nullopt;
-    }
-    addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return addr;
+    return reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
 }
 
 std::optional<std::string> resolve_official_name(const char* name) {
@@ -188,17 +197,10 @@ std::optional<std::string> resolve_official_name(const char* name) {
     in_addr addr{};
     if (name && inet_pton(AF_INET, name, &addr) == 1)
         return std::string(name);
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* found = nullptr;
-    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
-        net_set_error(kNetErrResolve);
+    ResolverAnswer found = look_up(name, AI_CANONNAME);
+    if (!found)
         return std::nullopt;
-    }
-    std::string official = found->ai_canonname ? found->ai_canonname : name;
-    freeaddrinfo(found);
-    return official;
+    return std::string(found->ai_canonname ? found->ai_canonname : name);
 }
 
 void conn_set_framed(Connection* conn, int on) {
