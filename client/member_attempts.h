@@ -18,21 +18,21 @@ struct OpenWaits {
 
 enum class AttemptsState { Pending, Connected, Failed };
 
+using AttemptsClock = std::chrono::steady_clock;
+
 struct MemberAttempts {
     AttemptsState state = AttemptsState::Failed;
     const ServerEntry* entry = nullptr;
     int count = 0;      // members tried, at most kMaxGroupMembers
     int preferred = -1; // >= 0 while that member is tried alone
     OpenWaits waits;
-    Connection* attempts[kMaxGroupMembers] = {};      // by member
-    std::chrono::steady_clock::time_point start;      // when the attempts to all were started
-    std::chrono::steady_clock::time_point wait_start; // when the current wait began
-    double remaining = 0;                             // its length; negative: no limit
-    Connection* winner = nullptr;                     // Connected: non-blocking still
-    int error = 0;                                    // Failed: the last error it leaves
+    Connection* attempts[kMaxGroupMembers] = {}; // by member
+    AttemptsClock::time_point start;             // when the attempts to all were started
+    AttemptsClock::time_point wait_start;        // when the current wait began
+    double remaining = 0;                        // its length; negative: no limit
+    Connection* winner = nullptr;                // Connected: non-blocking still
+    int error = 0;                               // Failed: the last error it leaves
 };
-
-using AttemptsClock = std::chrono::steady_clock;
 
 // Starts the attempts. A null entry or one without members fails with error 0.
 void attempts_begin(MemberAttempts& a, const ServerEntry* entry, int preferred, OpenWaits waits,
