@@ -7,8 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,38 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kInBufferSize = 65536;
-constexpr int kMaxWaitSockets = 64;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long whole_seconds_since(Clock::time_point start) {
-    return static_cast<long>(std::floor(seconds_since(start)));
-}
-
-int wait_ms(double seconds) {
-    if (seconds < 0)
-        return -1;
-    double ms = std::ceil(seconds * 1000.0);
-    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
-
 void close_socket(Connection* c) {
     platform_close_socket(c->socket);
     c->socket = -1;
 }
-
-// The last-error codes of one kind of wait: timed out, failed, interrupted (0: none is set).
-struct WaitCodes {
-    int timed_out;
-    int failed;
-    int interrupted;
-};
-constexpr WaitCodes kFirstByteCodes{kNetErrTimeout, kNetErrRecv, 0};
-constexpr WaitCodes kPrefixRestCodes{kNetErrTooLong, kNetErrTooLong, kNetErrInterrupted};
-constexpr WaitCodes kPayloadCodes{kNetErrRecv, kNetErrRecv, 0};
 
 // 1 readable (data or close), 0 timed out, -1 the wait failed. Signals do not end it early;
 // `interrupted`, when not 0, is set as the last error when one came.
@@ -188,84 +159,20 @@ bool send_all(int fd, const unsigned char* data, size_t n, int* err) {
     return true;
 }
 
-Connection* new_connection() {
-    try {
-        auto c = std::make_unique<Connection>();
-        c->in = std::make_unique_for_overwrite<unsigned char[]>(kInBufferSize);
-        c->in_size = kInBufferSize;
-        return c.release();
-    } catch (const std::bad_alloc&) {
-        net_set_error(kNetErrNoMemory);
-        return nullptr;
-    }
-}
+using ResolverAnswer = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
 
-bool connected(const Connection* c) {
-    return c && c->state == 0;
-}
-
-// Switches the chosen connection back to blocking mode for the request and its replies.
-// `chosen` changes only on success: a failed open leaves the caller's preferred member.
-Connection* finish_open(Connection* c, int* chosen) {
-    if (!platform_set_nonblocking(c->socket, false)) {
-        net_set_error(kNetErrBadConn);
-        conn_close(c);
-        return nullptr;
+// The resolver's IPv4 answer for a name; none, with error 1, when it has none.
+ResolverAnswer look_up(const char* name, int flags) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo* found = nullptr;
+    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
+        net_set_error(kNetErrResolve);
+        return {nullptr, freeaddrinfo};
     }
-    if (chosen)
-        *chosen = c->member;
-    net_set_error(kNetOk);
-    return c;
-}
-
-Connection* try_preferred(const ServerEntry* entry, int preferred, double first_wait) {
-    Connection* c = conn_start(entry->members[preferred], preferred);
-    if (!c)
-        return nullptr;
-    if (c->state != 0) {
-        Connection* done = conn_wait_connect(1, &c, first_wait);
-        if (!connected(done)) {
-            conn_close(c);
-            return nullptr;
-        }
-    }
-    return c;
-}
-
-// Steps 3 to 5: every member side by side; the first to connect wins.
-Connection* try_all(const ServerEntry* entry, double total_wait) {
-    Connection* attempts[kMaxGroupMembers] = {};
-    int count = entry->member_count;
-    Connection* winner = nullptr;
-    for (int i = 0; i < count && !winner; ++i) {
-        attempts[i] = conn_start(entry->members[i], i);
-        if (connected(attempts[i]))
-            winner = attempts[i];
-    }
-    bool pending = false;
-    for (int i = 0; i < count; ++i)
-        pending = pending || (attempts[i] && attempts[i]->state == -1);
-    auto start = Clock::now();
-    double remaining = total_wait;
-    // Without a pending attempt the error of the last start stays the one reported.
-    while (!winner && pending) {
-        Connection* done = conn_wait_connect(count, attempts, remaining);
-        if (!done)
-            break;
-        if (connected(done)) {
-            winner = done;
-            break;
-        }
-        remaining = total_wait - static_cast<double>(whole_seconds_since(start));
-        if (total_wait >= 0 && remaining < 0)
-            break;
-        if (total_wait < 0)
-            remaining = -1;
-    }
-    for (Connection* a : attempts)
-        if (a && a != winner)
-            conn_close(a);
-    return winner;
+    return {found, freeaddrinfo};
 }
 
 } // namespace
@@ -279,17 +186,10 @@ std::optional<in_addr> resolve_host(const char* name) {
     in_addr addr{};
     if (name && inet_pton(AF_INET, name, &addr) == 1)
         return addr;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
-        net_set_error(kNetErrResolve);
+    ResolverAnswer found = look_up(name, 0);
+    if (!found)
         return std::nullopt;
-    }
-    addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return addr;
+    return reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
 }
 
 std::optional<std::string> resolve_official_name(const char* name) {
@@ -297,125 +197,10 @@ std::optional<std::string> resolve_official_name(const char* name) {
     in_addr addr{};
     if (name && inet_pton(AF_INET, name, &addr) == 1)
         return std::string(name);
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* found = nullptr;
-    if (!name || !*name || getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
-        net_set_error(kNetErrResolve);
+    ResolverAnswer found = look_up(name, AI_CANONNAME);
+    if (!found)
         return std::nullopt;
-    }
-    std::string official = found->ai_canonname ? found->ai_canonname : name;
-    freeaddrinfo(found);
-    return official;
-}
-
-Connection* conn_start(const ServerMember& member, int index) {
-    if (member.port < 1 || member.port > 65535) {
-        net_set_error(kNetErrBadPort);
-        return nullptr;
-    }
-    int fd = platform_tcp_socket(true);
-    if (fd < 0) {
-        net_set_error(kNetErrBadConn);
-        return nullptr;
-    }
-    std::optional<in_addr> addr = resolve_host(member.host ? member.host->c_str() : nullptr);
-    if (!addr) {
-        platform_close_socket(fd);
-        return nullptr;
-    }
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(member.port));
-    sa.sin_addr = *addr;
-    int r = platform_connect(fd, sa);
-    if (r != 0 && errno != EINPROGRESS) {
-        net_set_error(kNetErrConnect);
-        platform_close_socket(fd);
-        return nullptr;
-    }
-    Connection* c = new_connection();
-    if (!c) {
-        platform_close_socket(fd);
-        return nullptr;
-    }
-    c->socket = fd;
-    c->member = index;
-    c->state = r == 0 ? 0 : -1;
-    if (r != 0)
-        net_set_error(kNetErrPending);
-    return c;
-}
-
-Connection* conn_wait_connect(int count, Connection** attempts, double wait) {
-    auto start = Clock::now();
-    for (;;) {
-        net_set_error(kNetOk);
-        PlatformPollFd fds[kMaxWaitSockets];
-        Connection* owners[kMaxWaitSockets];
-        int n = 0;
-        for (int i = 0; i < count && n < kMaxWaitSockets; ++i) {
-            Connection* a = attempts[i];
-            if (a && a->state == -1 && a->socket != -1) {
-                fds[n] = platform_poll_entry(a->socket, POLLOUT);
-                owners[n++] = a;
-            }
-        }
-        if (n == 0) {
-            net_set_error(kNetErrBadConn);
-            return nullptr;
-        }
-        double left = wait < 0 ? -1 : wait - seconds_since(start);
-        int r = platform_poll(fds, static_cast<size_t>(n),
-                              wait < 0 ? -1 : wait_ms(left > 0 ? left : 0));
-        if (r == 0) {
-            net_set_error(kNetErrTimeout);
-            return nullptr;
-        }
-        if (r < 0) {
-            if (errno != EINTR) {
-                net_set_error(kNetErrBadConn);
-                return nullptr;
-            }
-            if (wait >= 0 && wait - seconds_since(start) < 0) {
-                net_set_error(kNetErrTimeout);
-                return nullptr;
-            }
-            continue;
-        }
-        for (int i = 0; i < n; ++i) {
-            if (!fds[i].revents)
-                continue;
-            Connection* a = owners[i];
-            a->connect_error = platform_socket_error(a->socket);
-            bool failed = (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) || a->connect_error;
-            a->state = failed ? -2 : 0;
-            if (failed)
-                net_set_error(kNetErrConnect);
-            return a;
-        }
-    }
-}
-
-Connection* open_server(const ServerEntry* entry, int preferred, double first_wait,
-                        double total_wait, int* chosen) {
-    if (chosen)
-        *chosen = preferred;
-    if (!entry || entry->member_count < 1)
-        return nullptr;
-    int count = std::min(entry->member_count, kMaxGroupMembers);
-    if (preferred >= 0) {
-        preferred = std::min(preferred, count - 1);
-        if (Connection* c = try_preferred(entry, preferred, first_wait))
-            return finish_open(c, chosen);
-        if (count == 1 || total_wait < 0)
-            return nullptr;
-    }
-    ServerEntry bounded = *entry;
-    bounded.member_count = count;
-    Connection* c = try_all(&bounded, total_wait);
-    return c ? finish_open(c, chosen) : nullptr;
+    return std::string(found->ai_canonname ? found->ai_canonname : name);
 }
 
 void conn_set_framed(Connection* conn, int on) {

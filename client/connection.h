@@ -1,6 +1,7 @@
 // TCP/IPv4 connections to license servers and the length-prefixed messages they carry.
 #pragma once
 
+#include "client/net_error.h"
 #include "client/server_list.h"
 #include "platform/socket.h"
 
@@ -16,19 +17,32 @@ struct Connection {
     int framed = 0;        // 1: every message carries its 4-byte length
     int connect_error = 0; // the socket's pending error when the attempt completed
     int member = -1;       // index of the member this attempt goes to
-    // Received bytes not yet handed out, so that a reply stream costs few system calls. Not
-    // zero-filled: only bytes that recv wrote are ever read.
+    // Received bytes not yet handed out, so that a reply stream costs few system calls: given
+    // to the connection open_server returns. Not zero-filled: only bytes that recv wrote are
+    // ever read.
     std::unique_ptr<unsigned char[]> in;
     size_t in_size = 0;
     size_t in_pos = 0;
     size_t in_end = 0;
 };
 
+constexpr size_t kReadAheadSize = 65536;
+
 // The waits of the receiver, in milliseconds. The first bytes of a reply are awaited as long as
 // the rest of a message, so a server that accepts and never answers cannot hang the caller.
 constexpr int kFirstByteWaitMs = 10000;
 constexpr int kPrefixRestWaitMs = 3000;
 constexpr int kPayloadWaitMs = 10000;
+
+// The last-error codes of each of those waits: timed out, failed, interrupted (0: none is set).
+struct WaitCodes {
+    int timed_out;
+    int failed;
+    int interrupted;
+};
+constexpr WaitCodes kFirstByteCodes{kNetErrTimeout, kNetErrRecv, 0};
+constexpr WaitCodes kPrefixRestCodes{kNetErrTooLong, kNetErrTooLong, kNetErrInterrupted};
+constexpr WaitCodes kPayloadCodes{kNetErrRecv, kNetErrRecv, 0};
 
 // 1 when the socket layer is ready (Winsock started), else 0.
 int net_init();
@@ -39,14 +53,9 @@ std::optional<in_addr> resolve_host(const char* name);
 // The resolver's official (canonical) name of a host; nothing when it cannot be resolved.
 std::optional<std::string> resolve_official_name(const char* name);
 
-// Starts a non-blocking attempt to one member. NULL when no attempt could be started.
-// Ports outside 1 to 65535 are refused with error 16.
-Connection* conn_start(const ServerMember& member, int index);
-
-// Waits for the first of the pending attempts to complete; seconds, negative = no limit.
-Connection* conn_wait_connect(int count, Connection** attempts, double wait);
-
-// A connected, blocking connection to one member of the entry, or NULL.
+// A connected, blocking connection to one member of the entry, or NULL. Waits in seconds,
+// negative: no limit; the preferred member (-1: none) is tried alone first for `first_wait`.
+// Ports outside 1 to 65535 are refused with error 16. `chosen` changes only on success.
 Connection* open_server(const ServerEntry* entry, int preferred, double first_wait,
                         double total_wait, int* chosen);
 

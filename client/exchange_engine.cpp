@@ -18,12 +18,8 @@ enum class Phase { Connecting, Sending, Receiving, Done };
 // One exchange on its way: attempts to the members, then the request and the replies.
 struct Run {
     Phase phase = Phase::Done;
-    int count = 0;
-    Connection* attempts[kMaxGroupMembers] = {};
-    Clock::time_point start;      // when the attempts were started
-    Clock::time_point wait_start; // when the current connect wait began
-    double remaining = 0;         // its length in seconds; negative: no limit
-    Connection* conn = nullptr;   // connected
+    MemberAttempts open;
+    Connection* conn = nullptr; // connected
     std::vector<unsigned char> out;
     size_t sent = 0;
     unsigned char prefix[4] = {};
@@ -39,16 +35,7 @@ Clock::time_point after_ms(Clock::time_point t, int ms) {
     return t + std::chrono::milliseconds(ms);
 }
 
-void close_attempts(Run& r, const Connection* keep) {
-    for (Connection*& a : r.attempts) {
-        if (a && a != keep)
-            conn_close(a);
-        a = nullptr;
-    }
-}
-
 void fail_open(Run& r, Exchange& x, int error) {
-    close_attempts(r, nullptr);
     x.finished = true;
     x.ended = Clock::now();
     x.open_error = error;
@@ -74,13 +61,13 @@ void arm_send(Run& r, const ExchangeWaits& w, Clock::time_point now) {
 void arm_receive(Run& r, const ExchangeWaits& w, Clock::time_point now) {
     if (r.in_payload || r.empty_wait) {
         r.io_deadline = after_ms(now, w.payload_ms);
-        r.io_error = kNetErrRecv;
+        r.io_error = kPayloadCodes.timed_out;
     } else if (r.got > 0) {
         r.io_deadline = after_ms(now, w.prefix_rest_ms);
-        r.io_error = kNetErrTooLong;
+        r.io_error = kPrefixRestCodes.timed_out;
     } else {
         r.io_deadline = after_ms(now, w.first_byte_ms);
-        r.io_error = kNetErrTimeout;
+        r.io_error = kFirstByteCodes.timed_out;
     }
 }
 
@@ -107,12 +94,18 @@ void push_request(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point
     arm_receive(r, w, now);
 }
 
-// The connection is made: the other attempts go and the request leaves.
+// The connection is made: the request leaves, or the caller takes the connection.
 void begin_request(Run& r, Exchange& x, Connection* c, const ExchangeWaits& w,
                    Clock::time_point now) {
-    close_attempts(r, c);
     x.opened = true;
     x.chosen = c->member;
+    if (x.connect_only) {
+        x.connection = c;
+        x.finished = true;
+        x.ended = now;
+        r.phase = Phase::Done;
+        return;
+    }
     r.conn = c;
     r.out.resize(4 + x.request.size());
     put_u32le(static_cast<uint32_t>(x.request.size()), r.out.data());
@@ -120,79 +113,18 @@ void begin_request(Run& r, Exchange& x, Connection* c, const ExchangeWaits& w,
     push_request(r, x, w, now);
 }
 
-// The engine reads into buffers of its own: the connection's read-ahead is given back.
-Connection* start_attempt(const ServerMember& member, int index) {
-    Connection* c = conn_start(member, index);
-    if (c) {
-        c->in.reset();
-        c->in_size = c->in_pos = c->in_end = 0;
-    }
-    return c;
+// Connected or failed: the exchange goes on to its request or ends.
+void after_attempts(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point now) {
+    if (r.open.state == AttemptsState::Connected)
+        begin_request(r, x, r.open.winner, w, now);
+    else if (r.open.state == AttemptsState::Failed)
+        fail_open(r, x, r.open.error);
 }
 
-// Starts an attempt to every member in order; one that connects at once ends the starting.
 void start_run(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point now) {
-    const ServerEntry* entry = x.entry;
-    if (!entry || entry->member_count < 1) {
-        fail_open(r, x, kNetOk);
-        return;
-    }
-    r.count = std::min(entry->member_count, kMaxGroupMembers);
-    int last_error = kNetOk;
-    Connection* winner = nullptr;
-    bool pending = false;
-    for (int i = 0; i < r.count && !winner; ++i) {
-        r.attempts[i] = start_attempt(entry->members[i], i);
-        if (!r.attempts[i])
-            last_error = net_take_error();
-        else if (r.attempts[i]->state == 0)
-            winner = r.attempts[i];
-        else
-            pending = true;
-    }
-    if (winner) {
-        begin_request(r, x, winner, w, now);
-    } else if (!pending) {
-        fail_open(r, x, last_error);
-    } else {
-        r.phase = Phase::Connecting;
-        r.start = r.wait_start = now;
-        r.remaining = w.connect;
-    }
-}
-
-bool pending(const Connection* a) {
-    return a && a->state == -1 && a->socket != -1;
-}
-
-// The attempts whose sockets reported, in member order, as one open_server wait after another.
-void on_connect_events(Run& r, Exchange& x, const short* revents, const ExchangeWaits& w,
-                       Clock::time_point now) {
-    for (int i = 0; i < r.count; ++i) {
-        Connection* a = r.attempts[i];
-        if (!pending(a) || !revents[i])
-            continue;
-        a->connect_error = platform_socket_error(a->socket);
-        bool failed = (revents[i] & (POLLERR | POLLHUP | POLLNVAL)) || a->connect_error;
-        if (!failed) {
-            a->state = 0;
-            begin_request(r, x, a, w, now);
-            return;
-        }
-        a->state = -2;
-        // A failure restarts the wait with what is left of the total, counted in whole seconds.
-        r.wait_start = now;
-        if (w.connect >= 0) {
-            r.remaining =
-                w.connect - std::floor(std::chrono::duration<double>(now - r.start).count());
-            if (r.remaining < 0) {
-                fail_open(r, x, kNetErrConnect);
-                return;
-            }
-        }
-    }
-    if (std::none_of(r.attempts, r.attempts + r.count, pending))
-        fail_open(r, x, kNetErrBadConn);
+    r.phase = Phase::Connecting;
+    attempts_begin(r.open, x.entry, x.preferred, OpenWaits{w.first_connect, w.connect}, now);
+    after_attempts(r, x, w, now);
 }
 
 // Hands one whole message to the handler; false when the exchange ended.
@@ -261,25 +193,23 @@ void on_readable(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point 
 std::optional<Clock::time_point> deadline(const Run& r) {
     if (r.phase == Phase::Receiving || r.phase == Phase::Sending)
         return r.io_deadline;
-    if (r.phase == Phase::Connecting && r.remaining >= 0)
-        return r.wait_start + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(r.remaining));
+    if (r.phase == Phase::Connecting)
+        return attempts_deadline(r.open);
     return std::nullopt;
 }
 
-void check_timeout(Run& r, Exchange& x, Clock::time_point now) {
-    std::optional<Clock::time_point> d = deadline(r);
-    if (!d || now < *d)
-        return;
-    if (r.phase == Phase::Connecting)
-        fail_open(r, x, kNetErrTimeout);
-    else
+void check_timeout(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point now) {
+    if (r.phase == Phase::Connecting) {
+        attempts_check_timeout(r.open, now);
+        after_attempts(r, x, w, now);
+    } else if ((r.phase == Phase::Receiving || r.phase == Phase::Sending) && now >= r.io_deadline) {
         end_exchange(r, x, r.io_error);
+    }
 }
 
 // Closes an exchange the run leaves behind: it stays unfinished.
 void abandon(Run& r) {
-    close_attempts(r, nullptr);
+    attempts_close(r.open);
     conn_close(r.conn);
     r.conn = nullptr;
     r.phase = Phase::Done;
@@ -301,9 +231,9 @@ void collect(const std::vector<Run>& runs, std::vector<PlatformPollFd>& fds,
             fds.push_back(platform_poll_entry(r.conn->socket, events));
             slots.push_back({i, -1});
         }
-        for (int m = 0; r.phase == Phase::Connecting && m < r.count; ++m) {
-            if (pending(r.attempts[m])) {
-                fds.push_back(platform_poll_entry(r.attempts[m]->socket, POLLOUT));
+        for (int m = 0; r.phase == Phase::Connecting && m < r.open.count; ++m) {
+            if (attempt_pending(r.open.attempts[m])) {
+                fds.push_back(platform_poll_entry(r.open.attempts[m]->socket, POLLOUT));
                 slots.push_back({i, m});
             }
         }
@@ -326,13 +256,14 @@ using RunEvents = std::array<short, kMaxGroupMembers + 1>;
 
 void dispatch_one(Run& r, Exchange& x, const RunEvents& ev, const ExchangeWaits& w,
                   Clock::time_point now) {
-    if (r.phase == Phase::Connecting)
-        on_connect_events(r, x, ev.data() + 1, w, now);
-    else if (r.phase == Phase::Sending && ev[0])
+    if (r.phase == Phase::Connecting) {
+        attempts_on_events(r.open, ev.data() + 1, now);
+        after_attempts(r, x, w, now);
+    } else if (r.phase == Phase::Sending && ev[0])
         push_request(r, x, w, now);
     else if (r.phase == Phase::Receiving && ev[0])
         on_readable(r, x, w, now);
-    check_timeout(r, x, now);
+    check_timeout(r, x, w, now);
 }
 
 void dispatch(std::vector<Run>& runs, std::vector<Exchange>& xs,
@@ -344,6 +275,20 @@ void dispatch(std::vector<Run>& runs, std::vector<Exchange>& xs,
     for (size_t i = 0; i < runs.size(); ++i)
         if (runs[i].phase != Phase::Done)
             dispatch_one(runs[i], xs[i], events[i], w, now);
+}
+
+// The wait itself failed: what waits for a reply ends; a preferred member's attempt gives way
+// to the attempts to all members, as after any other end of its wait.
+void wait_failed(std::vector<Run>& runs, std::vector<Exchange>& xs, const ExchangeWaits& w,
+                 Clock::time_point now) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].phase == Phase::Connecting) {
+            attempts_wait_failed(runs[i].open, now);
+            after_attempts(runs[i], xs[i], w, now);
+        } else if (runs[i].phase != Phase::Done) {
+            end_exchange(runs[i], xs[i], kNetErrBadConn);
+        }
+    }
 }
 
 bool all_done(const std::vector<Run>& runs) {
@@ -367,16 +312,10 @@ void run_exchanges(std::vector<Exchange>& xs, const ExchangeWaits& w,
             break;
         collect(runs, fds, slots);
         int n = platform_poll(fds.data(), fds.size(), poll_timeout_ms(runs, until, now));
-        if (n < 0 && errno != EINTR) {
-            // The wait itself failed: nothing more can be learned.
-            for (size_t i = 0; i < runs.size(); ++i)
-                if (runs[i].phase == Phase::Connecting)
-                    fail_open(runs[i], xs[i], kNetErrBadConn);
-                else if (runs[i].phase != Phase::Done)
-                    end_exchange(runs[i], xs[i], kNetErrBadConn);
-            break;
-        }
-        dispatch(runs, xs, fds, slots, w, Clock::now());
+        if (n < 0 && errno != EINTR)
+            wait_failed(runs, xs, w, Clock::now());
+        else
+            dispatch(runs, xs, fds, slots, w, Clock::now());
     }
     for (Run& r : runs)
         abandon(r);

@@ -1,10 +1,12 @@
 // Many request exchanges driven side by side from one poll loop on the calling thread: each
-// opens its server entry as open_server does without a preferred member (all members of a group
-// at once), sends one framed request and reads framed replies until its handler has enough.
-// Servers that never answer cost the time of one wait together instead of one wait each.
+// opens its server entry (the member attempts of member_attempts.h), sends one framed request
+// and reads framed replies until its handler has enough. Servers that never answer cost the
+// time of one wait together instead of one wait each. open_server is one exchange that ends
+// once connected.
 #pragma once
 
 #include "client/connection.h"
+#include "client/member_attempts.h"
 #include "client/server_list.h"
 
 #include <chrono>
@@ -13,12 +15,13 @@
 #include <optional>
 #include <vector>
 
-// The waits of one exchange: open_server's total wait and the receiver's waits.
+// The waits of one exchange: open_server's waits and the receiver's waits.
 struct ExchangeWaits {
-    double connect = 5.0; // seconds; negative: no limit
+    double connect = 5.0; // seconds, for all members together; negative: no limit
     int first_byte_ms = kFirstByteWaitMs;
     int prefix_rest_ms = kPrefixRestWaitMs;
     int payload_ms = kPayloadWaitMs;
+    double first_connect = 5.0; // seconds, for the preferred member alone
 };
 
 // Called with each reply payload; true when further replies are expected.
@@ -26,15 +29,18 @@ using ReplyHandler = std::function<bool(const unsigned char* payload, size_t len
 
 struct Exchange {
     const ServerEntry* entry = nullptr;
+    int preferred = -1;                 // a member tried alone first; -1: none
+    bool connect_only = false;          // ends once connected, handing over `connection`
     std::vector<unsigned char> request; // the payload; the length prefix is added
     size_t capacity = 0;                // the longest reply payload accepted
     ReplyHandler on_reply;
 
     // The outcome.
-    bool finished = false; // false: the run ended before this exchange did
-    bool opened = false;   // a connection was made
-    int chosen = -1;       // the member connected to
-    int open_error = 0;    // without a connection: the error open_server leaves
+    bool finished = false;            // false: the run ended before this exchange did
+    bool opened = false;              // a connection was made
+    int chosen = -1;                  // the member connected to
+    Connection* connection = nullptr; // connect_only: non-blocking still, the caller's to close
+    int open_error = 0;               // without a connection: the error open_server leaves
     bool sent = false;
     int end_error = 0; // how the replies ended: 0 the handler had enough, else a NetError code
     int replies = 0;

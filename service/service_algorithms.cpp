@@ -56,13 +56,17 @@ bool query(const ServiceOps& ops, const Opened& service, ServiceStatus* status) 
     return ops.query_status(ops.self, service.handle, status);
 }
 
-// The opened service's status: 0, the failure of opening (-1, -2), or -3 when it cannot be
-// asked.
-int opened_status(const ServiceOps& ops, const OpenedService& opened, ServiceStatus& status) {
-    if (opened.failed)
-        return opened.failed;
-    return query(ops, opened.service, &status) ? 0 : -3;
-}
+// The service opened for its status and more, and the status read: `failed` is also -3 when it
+// cannot be asked.
+struct QueriedService : OpenedService {
+    ServiceStatus status;
+
+    QueriedService(const ServiceOps& ops, const std::string& name, uint32_t service_rights)
+        : OpenedService(ops, name, SC_MANAGER_CONNECT, service_rights | SERVICE_QUERY_STATUS) {
+        if (!failed && !query(ops, service, &status))
+            failed = -3;
+    }
+};
 
 void pause(const ServiceOps& ops) {
     ops.sleep_ms(ops.self, service_poll_ms);
@@ -197,56 +201,49 @@ int service_uninstall(const ServiceOps& ops, const std::string& name) {
 }
 
 int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv) {
-    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_START | SERVICE_QUERY_STATUS);
-    ServiceStatus status;
-    if (int failed = opened_status(ops, opened, status))
-        return failed;
-    const Opened& service = opened.service;
-    if (status.state == SERVICE_RUNNING)
+    QueriedService s(ops, name, SERVICE_START);
+    if (s.failed)
+        return s.failed;
+    if (s.status.state == SERVICE_RUNNING)
         return 0;
-    if (status.state != SERVICE_START_PENDING) {
-        if (!ops.start(ops.self, service.handle, argc, argv))
+    if (s.status.state != SERVICE_START_PENDING) {
+        if (!ops.start(ops.self, s.service.handle, argc, argv))
             return -4;
-        if (!query(ops, service, &status))
+        if (!query(ops, s.service, &s.status))
             return -5;
     }
-    wait_for_start(ops, service, status);
-    return status.state == SERVICE_RUNNING ? 1 : -6;
+    wait_for_start(ops, s.service, s.status);
+    return s.status.state == SERVICE_RUNNING ? 1 : -6;
 }
 
 int service_stop(const ServiceOps& ops, const std::string& name) {
-    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_STOP | SERVICE_QUERY_STATUS);
-    ServiceStatus status;
-    if (int failed = opened_status(ops, opened, status))
-        return failed;
-    const Opened& service = opened.service;
-    if (status.state == SERVICE_STOPPED)
+    QueriedService s(ops, name, SERVICE_STOP);
+    if (s.failed)
+        return s.failed;
+    if (s.status.state == SERVICE_STOPPED)
         return 0;
     uint32_t started = ops.tick_ms(ops.self);
-    while (status.state == SERVICE_STOP_PENDING) {
+    while (s.status.state == SERVICE_STOP_PENDING) {
         pause(ops);
-        if (!query(ops, service, &status))
+        if (!query(ops, s.service, &s.status))
             return -3;
-        if (status.state == SERVICE_STOPPED)
+        if (s.status.state == SERVICE_STOPPED)
             return 1;
         if (since(ops, started) > service_stop_limit_ms)
             return -4;
     }
-    if (!ops.send_stop(ops.self, service.handle))
+    if (!ops.send_stop(ops.self, s.service.handle))
         return -5;
-    if (!query(ops, service, &status))
+    if (!query(ops, s.service, &s.status))
         return -3;
-    if (status.state == SERVICE_STOPPED)
+    if (s.status.state == SERVICE_STOPPED)
         return 1;
-    return wait_for_stop(ops, service, started);
+    return wait_for_stop(ops, s.service, started);
 }
 
 int service_query_state(const ServiceOps& ops, const std::string& name) {
-    OpenedService opened(ops, name, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS);
-    ServiceStatus status;
-    if (int failed = opened_status(ops, opened, status))
-        return failed;
-    return static_cast<int>(status.state);
+    QueriedService s(ops, name, 0);
+    return s.failed ? s.failed : static_cast<int>(s.status.state);
 }
 
 std::optional<std::string> service_get_binary_path(const ServiceOps& ops, const std::string& name) {
