@@ -10,6 +10,11 @@ vora_add_test(client_exchange_engine_tests
   SOURCES ${t}/client/exchange_engine_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
 vora_add_test(client_reply_text_tests
   SOURCES ${t}/client/reply_text_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+vora_add_test(client_connection_tests
+  SOURCES ${t}/client/connection_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+vora_add_test(client_request_tests
+  SOURCES ${t}/client/requests_tests.cpp ${t}/client/wire_bytes_tests.cpp ${t}/client/fake_peer.cpp
+  LIBS vora_client)
 
 vora_add_test(service_algorithms_tests
   SOURCES ${t}/service/service_algorithms_tests.cpp ${t}/service/sim_manager.cpp LIBS vora_service)
