@@ -79,7 +79,8 @@ std::string machine_name() {
     hints.ai_family = AF_INET;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* found = nullptr;
-    if (!platform_net_init() || gethostname(host, 64) != 0 || getaddrinfo(host, nullptr, &hints, &found) != 0)
+    if (!platform_net_init() || gethostname(host, 64) != 0 ||
+        getaddrinfo(host, nullptr, &hints, &found) != 0)
         return "unknown";
     std::string name = found->ai_canonname ? found->ai_canonname : host;
     freeaddrinfo(found);
