@@ -176,21 +176,6 @@ void remove_directory_link(const fs::path& link) {
     if (!RemoveDirectoryW(link.c_str()))
         run_on_host({"rm", "-f"}, {link});
 }
-
-PipeStream::PipeStream() {
-    int fds[2];
-    if (_pipe(fds, 4096, _O_BINARY) != 0)
-        return;
-    read = _fdopen(fds[0], "rb");
-    write_fd = fds[1];
-}
-
-PipeStream::~PipeStream() {
-    if (read)
-        fclose(read);
-    if (write_fd >= 0)
-        _close(write_fd);
-}
 #else
 DirectoryLink make_directory_link(const fs::path& target, const fs::path& link) {
     std::error_code failed;
@@ -201,6 +186,15 @@ DirectoryLink make_directory_link(const fs::path& target, const fs::path& link) 
 void remove_directory_link(const fs::path& link) {
     fs::remove(link);
 }
+#endif
+
+#ifdef _WIN32
+namespace {
+int pipe(int fds[2]) {
+    return _pipe(fds, 4096, _O_BINARY);
+}
+} // namespace
+#endif
 
 PipeStream::PipeStream() {
     int fds[2];
@@ -216,7 +210,6 @@ PipeStream::~PipeStream() {
     if (write_fd >= 0)
         close(write_fd);
 }
-#endif
 
 void ArchiveDir::SetUp() {
     root = MakeTempFolder("vora-archive");
