@@ -56,7 +56,7 @@ TEST_F(Extract, ReplacesAReadOnlyFile) {
     fs::permissions("ro", fs::perms::owner_read);
     EXPECT_EQ(extract(0), ARCHIVE_EXTRACT_OK);
     EXPECT_EQ(read_file("ro"), "new contents");
-#ifndef _WIN32 // Windows has no root: the read-only attribute binds every user
+#ifndef _WIN32 // the rerun as another user is POSIX's (setpriv)
     // Root writes over any file; the read-only file must be replaced for a user too.
     if (RunsAsRoot()) {
         EXPECT_EQ(RerunUnprivileged(), 0) << "as an unprivileged user";
