@@ -10,6 +10,11 @@ vora_add_test(client_exchange_engine_tests
   SOURCES ${t}/client/exchange_engine_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
 vora_add_test(client_reply_text_tests
   SOURCES ${t}/client/reply_text_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+vora_add_test(client_connection_tests
+  SOURCES ${t}/client/connection_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+vora_add_test(client_request_tests
+  SOURCES ${t}/client/requests_tests.cpp ${t}/client/wire_bytes_tests.cpp ${t}/client/fake_peer.cpp
+  LIBS vora_client)
 
 vora_add_test(service_algorithms_tests
   SOURCES ${t}/service/service_algorithms_tests.cpp ${t}/service/sim_manager.cpp LIBS vora_service)
@@ -31,3 +36,18 @@ target_compile_definitions(service_win32_tests
 add_dependencies(service_win32_tests ravodu)
 vora_add_test(win32_service_path_tests
   SOURCES ${t}/service/win32_service_path_tests.cpp LIBS vora_service)
+
+# Extraction through the Win32 API, and the packing tool. The cross build cannot run the packer
+# while it builds, so the test packs its installer itself.
+add_executable(archive_self_table ${t}/archive/archive_self_table.cpp)
+target_link_libraries(archive_self_table PRIVATE vora_archive)
+vora_add_test(archive_tests
+  SOURCES ${t}/archive/archive_table_tests.cpp ${t}/archive/archive_extract_tests.cpp
+          ${t}/archive/archive_safety_tests.cpp ${t}/archive/archive_pack_tests.cpp
+          ${t}/archive/archive_test_util.cpp
+  LIBS vora_archive)
+add_dependencies(archive_tests vora-pack archive_self_table)
+target_compile_definitions(archive_tests PRIVATE
+  VORA_PACK_PATH="$<TARGET_FILE:vora-pack>"
+  VORA_SELF_TABLE_PATH="$<TARGET_FILE:archive_self_table>"
+  VORA_README_PATH="${CMAKE_SOURCE_DIR}/README.md")

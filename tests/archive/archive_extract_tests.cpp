@@ -2,11 +2,14 @@
 #include "archive/archive_extract.h"
 #include "archive/archive_table.h"
 #include "archive_test_util.h"
-#include "unprivileged.h"
 
 #include <cstdio>
 #include <memory>
+#ifndef _WIN32
+#include "unprivileged.h"
+
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -18,9 +21,9 @@ struct Extract : ArchiveDir {
 
     void open(const std::vector<RawMember>& members) {
         write_file(root / "archive", raw_archive(members));
-        list.reset(archive_read_table((root / "archive").c_str()));
+        list.reset(archive_read_table((root / "archive").string().c_str()));
         ASSERT_NE(list, nullptr);
-        archive = fopen((root / "archive").c_str(), "rb");
+        archive = fopen((root / "archive").string().c_str(), "rb");
     }
     const ArchiveMember* member(int index) const {
         const ArchiveMember* m = list.get();
@@ -53,10 +56,12 @@ TEST_F(Extract, ReplacesAReadOnlyFile) {
     fs::permissions("ro", fs::perms::owner_read);
     EXPECT_EQ(extract(0), ARCHIVE_EXTRACT_OK);
     EXPECT_EQ(read_file("ro"), "new contents");
+#ifndef _WIN32 // the rerun as another user is POSIX's (setpriv)
     // Root writes over any file; the read-only file must be replaced for a user too.
     if (RunsAsRoot()) {
         EXPECT_EQ(RerunUnprivileged(), 0) << "as an unprivileged user";
     }
+#endif
 }
 
 TEST_F(Extract, ReplacesAnEmptyDirectoryButNotAFullOne) {
@@ -77,7 +82,7 @@ TEST_F(Extract, DirectoryOverDirectoryKeepsItsContents) {
     write_file("d/kept", "k");
     EXPECT_EQ(extract(0), ARCHIVE_EXTRACT_OK);
     EXPECT_EQ(read_file("d/kept"), "k");
-    EXPECT_EQ(file_mode("d"), 0700u);
+    EXPECT_TRUE(has_mode("d", 0700));
 }
 
 TEST_F(Extract, DirectoryReplacesAFile) {
@@ -119,13 +124,10 @@ TEST_F(Extract, ReportsAnArchiveThatEndsTooSoon) {
 
 TEST_F(Extract, ReportsAnArchiveThatCannotSeek) {
     open({{2, "f", 0644, "abc"}});
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    FILE* pipe_in = fdopen(fds[0], "rb");
-    EXPECT_EQ(archive_extract_member(pipe_in, member(0)), ARCHIVE_EXTRACT_SEEK);
+    PipeStream pipe;
+    ASSERT_NE(pipe.read, nullptr);
+    EXPECT_EQ(archive_extract_member(pipe.read, member(0)), ARCHIVE_EXTRACT_SEEK);
     EXPECT_EQ(archive_last_error(), ARCHIVE_SEEK_FAILED);
-    fclose(pipe_in);
-    close(fds[1]);
 }
 
 TEST_F(Extract, AppliesModesLastMemberFirst) {
@@ -137,11 +139,26 @@ TEST_F(Extract, AppliesModesLastMemberFirst) {
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(extract(i), ARCHIVE_EXTRACT_OK);
     archive_apply_modes(list.get());
-    EXPECT_EQ(file_mode("twice"), 0600u);
-    EXPECT_EQ(file_mode("d"), 0750u);
-    EXPECT_EQ(file_mode("suid"), 0755u); // never a set-user-ID program from a table
+    EXPECT_TRUE(has_mode("twice", 0600));
+    EXPECT_TRUE(has_mode("d", 0750));
+    EXPECT_TRUE(has_mode("suid", 0755)); // never a set-user-ID program from a table
 }
 
+// The one bit Windows keeps, the owner's write, goes the same way: the first record of a path
+// stays, and a read-only file is replaced by the next extraction.
+TEST_F(Extract, AppliesTheOwnersWriteBitAndReplacesReadOnlyFiles) {
+    open({{2, "ro", 0444, "a"}, {2, "ro", 0644, "b"}, {2, "rw", 0600, "c"}, {2, "ro2", 0400, "d"}});
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(extract(i), ARCHIVE_EXTRACT_OK);
+    archive_apply_modes(list.get());
+    EXPECT_TRUE(has_mode("ro", 0444));
+    EXPECT_TRUE(has_mode("rw", 0600));
+    EXPECT_TRUE(has_mode("ro2", 0400));
+    EXPECT_EQ(extract(1), ARCHIVE_EXTRACT_OK);
+    EXPECT_EQ(read_file("ro"), "b");
+}
+
+#ifdef __linux__ // the kernel's copy between files is Linux's
 // Across file systems the kernel may refuse to copy; extraction then copies piece by piece.
 TEST_F(Extract, CopiesFromAnArchiveOnAnotherFileSystem) {
     char tmpl[] = "/dev/shm/vora-archive-XXXXXX";
@@ -163,3 +180,4 @@ TEST_F(Extract, CopiesFromAnArchiveOnAnotherFileSystem) {
     fclose(shm_archive);
     EXPECT_EQ(read_file("big"), big);
 }
+#endif

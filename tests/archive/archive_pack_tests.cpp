@@ -24,7 +24,7 @@ struct Pack : ArchiveDir {
     }
     int pack(const std::string& spec_text) {
         write_file(spec, spec_text);
-        return run_program({VORA_PACK_PATH, spec.string(), out.string()}, output);
+        return RunProgram({build_file(VORA_PACK_PATH), spec.string(), out.string()}, output);
     }
     std::string source(const std::string& name, const std::string& bytes) {
         write_file(src / name, bytes);
@@ -55,7 +55,7 @@ struct Expected {
 
 TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
     std::vector<Expected> members = {
-        {2, "vora-pack", 0755, read_file(VORA_PACK_PATH)},
+        {2, "vora-pack", 0755, read_file(build_file(VORA_PACK_PATH))},
         {1, "share", 0750, ""},
         {2, "share/big", 0644, std::string(100000, 'b')},
         {2, "share/one", 0600, "1"},
@@ -63,7 +63,7 @@ TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
         {2, "share/deep/tool", 0755, "#!/bin/sh\n"},
         {0, "payload.dat", 0640, "data member"},
         {2, "server_data", 0644, "HOST: localhost\nPORT: 31010\n"},
-        {2, "README.md", 0444, read_file(VORA_README_PATH)},
+        {2, "README.md", 0444, read_file(build_file(VORA_README_PATH))},
         {2, "last", 0711, std::string(8192, 'l')},
     };
     std::string text = "# ten members\n\n";
@@ -81,9 +81,9 @@ TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
     ASSERT_EQ(pack(text), 0) << output;
     EXPECT_EQ(output, "");
 
-    ArchiveList list(archive_read_table(out.c_str()));
+    ArchiveList list(archive_read_table(out.string().c_str()));
     ASSERT_NE(list, nullptr) << archive_error_text(archive_last_error());
-    FILE* archive = fopen(out.c_str(), "rb");
+    FILE* archive = fopen(out.string().c_str(), "rb");
     const ArchiveMember* m = list.get();
     for (const auto& e : members) {
         ASSERT_NE(m, nullptr);
@@ -98,7 +98,7 @@ TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
     archive_apply_modes(list.get());
     for (const auto& e : members) {
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(file_mode(e.name), e.mode);
+        EXPECT_TRUE(has_mode(e.name, e.mode));
         if (e.type != 1) {
             EXPECT_EQ(read_file(e.name), e.data);
         }
@@ -139,7 +139,7 @@ TEST_F(Pack, ReportsItsFailuresWithTheirTexts) {
     struct Case {
         const char* what;
         std::string spec;
-        std::string out;
+        fs::path out;
         int status;
         const char* text;
     } cases[] = {
@@ -156,13 +156,16 @@ TEST_F(Pack, ReportsItsFailuresWithTheirTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(spec, c.spec);
-        EXPECT_EQ(run_program({VORA_PACK_PATH, spec.string(), c.out}, output), c.status);
+        EXPECT_EQ(RunProgram({build_file(VORA_PACK_PATH), spec.string(), c.out.string()}, output),
+                  c.status);
         EXPECT_NE(output.find(c.text), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(c.out)); // a failed pack leaves no archive behind
     }
-    EXPECT_EQ(run_program({VORA_PACK_PATH}, output), 2);
+    EXPECT_EQ(RunProgram({build_file(VORA_PACK_PATH)}, output), 2);
     EXPECT_NE(output.find("user error - NULL spec file specified"), std::string::npos);
-    EXPECT_EQ(run_program({VORA_PACK_PATH, (root / "none").string(), out.string()}, output), 2);
+    EXPECT_EQ(
+        RunProgram({build_file(VORA_PACK_PATH), (root / "none").string(), out.string()}, output),
+        2);
     EXPECT_NE(output.find("couldn't open spec file"), std::string::npos);
 }
 
@@ -172,7 +175,7 @@ TEST_F(Pack, LeavesOutMissingAndEmptySourcesButSaysSo) {
     EXPECT_EQ(pack(text), 1);
     EXPECT_NE(output.find("ignoring missing file to be archived"), std::string::npos) << output;
     EXPECT_NE(output.find("ignoring 0 length file to be archive"), std::string::npos) << output;
-    ArchiveList list(archive_read_table(out.c_str()));
+    ArchiveList list(archive_read_table(out.string().c_str()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->name, "kept");
     EXPECT_EQ(list->next, nullptr);
@@ -191,31 +194,37 @@ TEST_F(Pack, OutputAmongItsSourcesIsRefusedAndNothingChanges) {
     std::string a = source("a", "first source");
     std::string b = source("b", "second source");
     fs::create_hard_link(b, root / "b-link");
-    fs::create_symlink(a, root / "a-symlink");
     const std::string text = "file a 0755 " + a + "\nfile b 0644 " + b + "\n";
     write_file(spec, text);
     struct Case {
         const char* what;
         fs::path output;
         std::string detail;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"the first source", a, a},
         {"another source", b, b},
         {"a hard link to a source", root / "b-link", b},
-        {"a symbolic link to a source", root / "a-symlink", a},
         {"the spec file", spec, spec.string()},
     };
+#ifndef _WIN32 // Windows links files only with a privilege
+    fs::create_symlink(a, root / "a-symlink");
+    cases.push_back({"a symbolic link to a source", root / "a-symlink", a});
+#endif
     const std::vector<std::string> before = folder_names(src);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run_program({VORA_PACK_PATH, spec.string(), c.output.string()}, output), 2);
+        EXPECT_EQ(
+            RunProgram({build_file(VORA_PACK_PATH), spec.string(), c.output.string()}, output), 2);
         EXPECT_NE(output.find("archive would replace one of its own sources: " + c.detail),
                   std::string::npos)
             << output;
         EXPECT_EQ(read_file(a), "first source");
         EXPECT_EQ(read_file(b), "second source");
         EXPECT_EQ(read_file(spec), text);
+#ifndef _WIN32
         EXPECT_TRUE(fs::is_symlink(root / "a-symlink"));
+#endif
         EXPECT_EQ(folder_names(src), before);
     }
 }
@@ -260,12 +269,39 @@ TEST_F(Pack, AFailedPackLeavesThePreviousArchiveWhole) {
     }
 }
 
-TEST(PackedProgram, FindsItsOwnTableAndRunsWithItsPayload) {
+struct PackedProgram : ArchiveDir {
+    // The installer of ten members that the build packs with vora_pack_archive. A cross build
+    // cannot run the packer while it builds; there it is packed here from the same members.
+    std::string installer() {
+#ifdef VORA_TEST_INSTALLER_PATH
+        return VORA_TEST_INSTALLER_PATH;
+#else
+        std::string spec = "file archive_self_table 0755 " + build_file(VORA_SELF_TABLE_PATH) +
+                           "\nfile vora-pack 0755 " + build_file(VORA_PACK_PATH) + "\n";
+        write_file(root / "server_data", "HOST: localhost\nPORT: 31010\n");
+        spec += "file server_data 0644 " + (root / "server_data").string() + "\n";
+        spec += "file README.md 0644 " + build_file(VORA_README_PATH) + "\n";
+        for (int i = 5; i <= 10; ++i) {
+            std::string note = "note" + std::to_string(i) + ".txt";
+            write_file(root / note, "note " + std::to_string(i) + "\n");
+            spec += "file " + note + " 0640 " + (root / note).string() + "\n";
+        }
+        write_file(root / "spec", spec);
+        std::string packed = (root / "archive_test_installer.exe").string(), output;
+        EXPECT_EQ(
+            RunProgram({build_file(VORA_PACK_PATH), (root / "spec").string(), packed}, output), 0)
+            << output;
+        return packed;
+#endif
+    }
+};
+
+TEST_F(PackedProgram, FindsItsOwnTableAndRunsWithItsPayload) {
     std::string output;
-    EXPECT_EQ(run_program({VORA_SELF_TABLE_PATH}, output), 1);
+    EXPECT_EQ(RunProgram({build_file(VORA_SELF_TABLE_PATH)}, output), 1);
     EXPECT_EQ(output, "file is not an archive\n");
 
-    ASSERT_EQ(run_program({VORA_TEST_INSTALLER_PATH}, output), 0) << output;
+    ASSERT_EQ(RunProgram({installer()}, output), 0) << output;
     std::istringstream lines(output);
     const std::map<std::string, unsigned> modes = {{"archive_self_table", 0755},
                                                    {"vora-pack", 0755},
@@ -281,7 +317,7 @@ TEST(PackedProgram, FindsItsOwnTableAndRunsWithItsPayload) {
         names.push_back(name);
         if (names.size() == 1) {
             EXPECT_EQ(offset, 0u);
-            EXPECT_EQ(size, fs::file_size(VORA_SELF_TABLE_PATH));
+            EXPECT_EQ(size, fs::file_size(build_file(VORA_SELF_TABLE_PATH)));
         }
     }
     ASSERT_EQ(names.size(), 10u) << output;

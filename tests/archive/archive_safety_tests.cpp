@@ -12,26 +12,30 @@ namespace {
 
 struct Traversal : ArchiveDir {
     FILE* archive = nullptr;
+    DirectoryLink links = DirectoryLink::none;
 
     void SetUp() override {
         ArchiveDir::SetUp();
         write_file(root / "archive", "payload!");
-        archive = fopen((root / "archive").c_str(), "rb");
+        archive = fopen((root / "archive").string().c_str(), "rb");
         fs::permissions(outside, fs::perms::owner_all, fs::perm_options::replace);
         write_file(outside / "victim", "precious");
         fs::permissions(outside / "victim", fs::perms::owner_read);
-        fs::create_symlink(outside, "link");
         fs::create_directory("real");
-        fs::create_symlink(outside, "real/link");
+        links = make_directory_link(outside, "link");
+        ASSERT_NE(links, DirectoryLink::none);
+        ASSERT_EQ(make_directory_link(outside, "real/link"), links);
     }
     void TearDown() override {
         fclose(archive);
+        remove_directory_link("link");
+        remove_directory_link("real/link");
         ArchiveDir::TearDown();
     }
     void expect_outside_untouched() {
         EXPECT_EQ(read_file(outside / "victim"), "precious");
-        EXPECT_EQ(file_mode(outside / "victim"), 0400u);
-        EXPECT_EQ(file_mode(outside), 0700u);
+        EXPECT_TRUE(has_mode(outside / "victim", 0400));
+        EXPECT_TRUE(has_mode(outside, 0700));
         int entries = 0;
         for ([[maybe_unused]] auto& e : fs::directory_iterator(outside))
             ++entries;
@@ -55,10 +59,30 @@ const char* unsafe_names[] = {
     "link//victim",
 };
 
+#ifdef _WIN32
+// Names Windows reads as a drive, a stream, a share, or a path in its own separators.
+const char* windows_unsafe_names[] = {
+    "C:\\escaped",
+    "C:/escaped",
+    "C:escaped",
+    "\\escaped",
+    "\\\\server\\share\\escaped",
+    "..\\escaped",
+    "real\\..\\..\\escaped",
+    "link\\victim",
+    "real\\link\\victim",
+    "victim:stream",
+    "real:stream",
+};
+#endif
+
 } // namespace
 
 TEST_F(Traversal, RefusesEveryFormForFilesAndDirectories) {
     std::vector<std::string> names(std::begin(unsafe_names), std::end(unsafe_names));
+#ifdef _WIN32
+    names.insert(names.end(), std::begin(windows_unsafe_names), std::end(windows_unsafe_names));
+#endif
     names.push_back((root / "absolute").string());
     names.push_back((outside / "victim").string());
     for (const std::string& name : names) {
@@ -77,16 +101,23 @@ TEST_F(Traversal, RefusesEveryFormForFilesAndDirectories) {
     }
     EXPECT_FALSE(fs::exists(root / "absolute"));
     EXPECT_FALSE(fs::exists(root / "escaped"));
+    EXPECT_FALSE(fs::exists(work / "escaped"));
+    EXPECT_FALSE(fs::exists(fs::path("/escaped")));
     expect_outside_untouched();
 }
 
 TEST_F(Traversal, ReplacesASymbolicLinkAtTheTargetInsteadOfFollowingIt) {
+    if (links == DirectoryLink::made_by_host)
+        GTEST_SKIP() << "Wine cannot remove the host's link, which Windows does for a junction";
+    ArchiveMember dir{ARCHIVE_DIRECTORY, 0, 0755, 0, "link", nullptr};
+#ifndef _WIN32 // junctions link directories only; a link to a file needs a privilege there
     fs::create_symlink(outside / "victim", "file_link");
     ArchiveMember file{ARCHIVE_FILE, 0, 0644, 8, "file_link", nullptr};
-    ArchiveMember dir{ARCHIVE_DIRECTORY, 0, 0755, 0, "link", &file};
+    dir.next = &file;
     EXPECT_EQ(archive_extract_member(archive, &file), ARCHIVE_EXTRACT_OK);
-    EXPECT_EQ(archive_extract_member(archive, &dir), ARCHIVE_EXTRACT_OK);
     EXPECT_EQ(read_file("file_link"), "payload!");
+#endif
+    EXPECT_EQ(archive_extract_member(archive, &dir), ARCHIVE_EXTRACT_OK);
     EXPECT_TRUE(fs::is_directory(fs::symlink_status("link")));
     archive_apply_modes(&dir);
     expect_outside_untouched();

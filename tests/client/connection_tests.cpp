@@ -2,16 +2,14 @@
 #include "client/net_error.h"
 #include "client/wire.h"
 #include "fake_peer.h"
+#include "platform/socket.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
+#include <condition_variable>
 #include <cstring>
-#include <latch>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <mutex>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -28,6 +26,27 @@ Connection* open_one(const ServerEntry& e, int* chosen = nullptr) {
     int ignored = 0;
     return open_server(&e, -1, 5.0, 5.0, chosen ? chosen : &ignored);
 }
+
+// As std::latch, whose waiter mingw-w64's GCC 12 never wakes (seen under Wine).
+struct Latch {
+    explicit Latch(int count = 1) : left(count) {}
+    void count_down() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (--left == 0)
+            reached.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> hold(lock);
+        reached.wait(hold, [this] { return left <= 0; });
+    }
+    void arrive_and_wait() {
+        count_down();
+        wait();
+    }
+    std::mutex lock;
+    std::condition_variable reached;
+    int left;
+};
 
 double seconds_since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
@@ -54,8 +73,8 @@ TEST(NetError, TakeResetsAndSlotsAreFourPlusShared) {
     EXPECT_EQ(net_take_error(), 0);
     const int codes[] = {kNetErrSend, kNetErrRecv, kNetErrClosed, kNetErrBadConn};
     int taken[4] = {-1, -1, -1, -1};
-    std::latch set(4), first_taken(1);
-    std::latch claimed[4] = {std::latch(1), std::latch(1), std::latch(1), std::latch(1)};
+    Latch set(4), first_taken(1);
+    Latch claimed[4];
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
@@ -140,7 +159,7 @@ TEST(OpenServer, NullOrEmptyEntry) {
 // A listener whose accept queue is full drops new attempts on loopback, so they never complete.
 TEST(OpenServer, HostThatNeverCompletesEndsAfterTheTotalWait) {
     int port = 0;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = platform_tcp_socket(false);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -168,7 +187,7 @@ TEST(OpenServer, HostThatNeverCompletesEndsAfterTheTotalWait) {
     EXPECT_LT(took, 8.0);
     for (Connection* c : fillers)
         conn_close(c);
-    close(fd);
+    platform_close_socket(fd);
 }
 
 struct Framing : ::testing::Test {

@@ -6,6 +6,7 @@
 #include "client/requests.h"
 #include "fake_peer.h"
 #include "job_end_example.h"
+#include "platform/socket.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <netdb.h>
 #include <string>
-#include <unistd.h>
 
 using namespace std::string_literals;
 using Bytes = std::vector<unsigned char>;
@@ -80,7 +79,8 @@ std::string machine_name() {
     hints.ai_family = AF_INET;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* found = nullptr;
-    if (gethostname(host, 64) != 0 || getaddrinfo(host, nullptr, &hints, &found) != 0)
+    if (!platform_net_init() || gethostname(host, 64) != 0 ||
+        getaddrinfo(host, nullptr, &hints, &found) != 0)
         return "unknown";
     std::string name = found->ai_canonname ? found->ai_canonname : host;
     freeaddrinfo(found);

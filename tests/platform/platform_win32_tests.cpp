@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -64,7 +65,15 @@ struct TempFolder : ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(root);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        // Under Wine the console host of a child that ended keeps its folder busy for a moment.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::error_code busy;
+        while (fs::remove_all(root, busy) == static_cast<std::uintmax_t>(-1) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(busy) << busy.message();
+    }
 };
 
 TEST_F(TempFolder, SyncedFileIsWrittenOnceAndNeverOverwritten) {
