@@ -11,7 +11,8 @@ vora_add_test(client_exchange_engine_tests
 vora_add_test(client_reply_text_tests
   SOURCES ${t}/client/reply_text_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
 vora_add_test(client_connection_tests
-  SOURCES ${t}/client/connection_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+  SOURCES ${t}/client/connection_tests.cpp ${t}/client/open_server_tests.cpp ${t}/client/fake_peer.cpp
+  LIBS vora_client)
 vora_add_test(client_request_tests
   SOURCES ${t}/client/requests_tests.cpp ${t}/client/wire_bytes_tests.cpp ${t}/client/fake_peer.cpp
   LIBS vora_client)
