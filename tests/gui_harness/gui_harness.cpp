@@ -4,6 +4,7 @@
 #include "qzapi_wx/src/frame.h"
 #include "tests/gui_harness/child_process.h"
 
+#include <wx/evtloop.h>
 #include <wx/modalhook.h>
 
 #include <chrono>
@@ -221,6 +222,12 @@ int main(int argc, char** argv) {
     }
     int rc = 1;
     if (wxTheApp->CallOnInit()) {
+#ifdef __WXMSW__
+        // wxMSW hands timer and paint messages to wx only from an active event loop; GTK's
+        // pump runs without one.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+#endif
         rc = RUN_ALL_TESTS();
         wxTheApp->OnExit();
     } else {
