@@ -1,6 +1,7 @@
 // The program's entry: one qzwxApp whose main form is the license manager.
 #include "app/main_form.h"
 #include "build_info.h"
+#include "platform/path.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/test_hooks.h"
 
@@ -44,9 +45,13 @@ const char usage[] =
     "  VORA_SERVICE_MANAGER       system or user: the systemd manager for the service\n"
     "  VORA_LICENSE_REQUEST_EMAIL the vendor's address for license requests\n";
 
+// After the last separator; Windows takes '/' as well as its own.
 const char* program_name(const char* argv0) {
-    const char* slash = std::strrchr(argv0, '/');
-    return slash ? slash + 1 : argv0;
+    const char* name = argv0;
+    for (const char* c = argv0; *c != '\0'; ++c)
+        if (*c == '/' || *c == platform_separator)
+            name = c + 1;
+    return name;
 }
 
 // --help and --version are answered before wx starts, so they work without a display.

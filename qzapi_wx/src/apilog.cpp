@@ -3,6 +3,7 @@
 #include "qzapi_wx/src/app.h"
 
 #include <wx/datetime.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -39,8 +40,8 @@ void qzStartInterfaceLog(int mode) {
     qzwxApp* app = qzGetApp();
     if (mode != 1 || app == nullptr || ownTarget != nullptr)
         return;
-    const wxString path = wxGetHomeDir() + "/apilog.txt";
-    app->logFile = std::fopen(path.fn_str(), "w");
+    const wxString path = wxGetHomeDir() + wxFILE_SEP_PATH + "apilog.txt";
+    app->logFile = wxFopen(path, "w");
     if (app->logFile != nullptr) {
         const wxString now = wxDateTime::Now().Format();
         std::fprintf(app->logFile, "Start Log:\n%s\n", now.utf8_str().data());

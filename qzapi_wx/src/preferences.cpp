@@ -1,12 +1,14 @@
 #include "qzapi_wx/src/preferences.h"
 
-#include <wx/fileconf.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
-
-#include <unistd.h>
+#ifdef __WXMSW__
+#include <wx/msw/regconf.h>
+#else
+#include <wx/fileconf.h>
+#endif
 
 namespace {
 
@@ -59,10 +61,6 @@ void createGroupIfMissing(wxConfigBase* store, const char* group, const Default 
         writeDefault(store, d);
 }
 
-bool writableDir(const wxString& dir) {
-    return ::access(dir.fn_str(), W_OK) == 0;
-}
-
 void initFilePathes(wxConfigBase* store) {
     const wxString cwd = wxGetCwd();
     store->SetPath("/VerURA");
@@ -77,7 +75,7 @@ void initFilePathes(wxConfigBase* store) {
         store->Write("Preference", wxString("original"));
     if (!existed || !store->HasEntry("WorkingDirectory")) {
         store->Write("WorkingDirectory", wxStandardPaths::Get().GetDocumentsDir());
-    } else if (writableDir(cwd)) {
+    } else if (wxFileName::IsDirWritable(cwd)) {
         store->Write("WorkingDirectory", cwd);
     } else {
         // A program that cannot write where it started works from the home directory.
@@ -121,6 +119,11 @@ const Default sysMisc[] = {
 
 } // namespace
 
+#ifdef __WXMSW__
+std::unique_ptr<wxConfigBase> qzCreateConfigStore() {
+    return std::make_unique<wxRegConfig>("Tessaly");
+}
+#else
 std::unique_ptr<wxConfigBase> qzCreateConfigStore() {
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     // A fresh account may have no configuration directory yet.
@@ -129,6 +132,7 @@ std::unique_ptr<wxConfigBase> qzCreateConfigStore() {
         wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
     return std::make_unique<wxFileConfig>("Tessaly", "", "", "", wxCONFIG_USE_LOCAL_FILE);
 }
+#endif
 
 void qzInitPreferences(wxConfigBase* store) {
     wxConfigBase::Set(store);

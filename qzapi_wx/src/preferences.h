@@ -5,7 +5,9 @@
 
 #include <memory>
 
-// wxWidgets' file configuration in the XDG layout: $XDG_CONFIG_HOME/Tessaly.conf.
+// wxWidgets' configuration of "Tessaly": on Windows the registry (the user's key
+// Software\Tessaly), elsewhere the file configuration in the XDG layout
+// ($XDG_CONFIG_HOME/Tessaly.conf).
 std::unique_ptr<wxConfigBase> qzCreateConfigStore();
 
 // Installs store as the process-wide configuration and writes every missing default.

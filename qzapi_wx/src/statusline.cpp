@@ -3,10 +3,13 @@
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/frame.h"
 
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/statusbr.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -90,13 +93,22 @@ std::string qzPowerText(const qzPowerStatus& s) {
     return "Unknown";
 }
 
+#ifdef __WXMSW__
+qzPowerStatus qzSystemPowerStatus() {
+    SYSTEM_POWER_STATUS s;
+    if (!GetSystemPowerStatus(&s))
+        return {};
+    return {s.ACLineStatus <= 1 ? s.ACLineStatus : -1,
+            s.BatteryLifePercent <= 100 ? s.BatteryLifePercent : -1};
+}
+#else
+qzPowerStatus qzSystemPowerStatus() {
+    return qzReadPowerStatus("/sys/class/power_supply");
+}
+#endif
+
 std::string qzClockText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    return wxDateTime::Now().Format("%H:%M:%S").ToStdString();
 }
 
 void qzSetUpStatusLine(qzwxFrame* frame) {
@@ -119,7 +131,7 @@ void qzUpdateIndicators(qzwxFrame* frame) {
     if (frame->indicators == 1) {
         setStatus(bar, time, 1);
     } else {
-        setStatus(bar, qzPowerText(qzReadPowerStatus("/sys/class/power_supply")), 1);
+        setStatus(bar, qzPowerText(qzSystemPowerStatus()), 1);
         if (frame->indicators == 3)
             setStatus(bar, time, 2);
     }

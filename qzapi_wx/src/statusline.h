@@ -20,6 +20,8 @@ struct qzPowerStatus {
 
 // Reads the power supplies under root (on Linux /sys/class/power_supply).
 qzPowerStatus qzReadPowerStatus(const std::string& root);
+// This machine's power status: Windows' own on Windows, else that of /sys/class/power_supply.
+qzPowerStatus qzSystemPowerStatus();
 // "Battery 57%", "AC 80%", "AC Full" or "Unknown".
 std::string qzPowerText(const qzPowerStatus& status);
 // "%02d:%02d:%02d" of the local time.

@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filefn.h>
 #include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -115,13 +116,14 @@ void describe(wxWindow* w, json& out) {
 
 void writeMap(const std::string& path) {
     const std::string text = qzDescribeWindows();
-    const std::string partial = path + ".part";
-    FILE* f = std::fopen(partial.c_str(), "w");
+    const wxString partial = wxString::FromUTF8(path + ".part");
+    FILE* f = wxFopen(partial, "w");
     if (f == nullptr)
         return;
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    // Replaces the last map on Windows too, where a plain rename refuses an existing name.
     if (std::fclose(f) == 0 && written)
-        std::rename(partial.c_str(), path.c_str());
+        wxRenameFile(partial, wxString::FromUTF8(path), true);
 }
 
 // Native message boxes are not among the top-level windows; the modal hook sees them.

@@ -2,7 +2,9 @@
 
 #include "tests/gui_harness/gui_harness.h"
 
+#ifdef __WXGTK__
 #include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -15,6 +17,7 @@ void seeCommon(qzSeenChooser* seen, wxDialog* dialog, const wxString& message) {
 
 } // namespace
 
+#ifdef __WXGTK__
 std::string qzChooserFolder(wxWindow* dialog) {
     // wx keeps the start folder of a GTK chooser only in the native widget; its headers are not
     // installed, so the one function is looked up in the loaded toolkit.
@@ -115,6 +118,22 @@ std::vector<std::string> qzChooserListedNames(wxWindow* dialog) {
         names.push_back(shownText(column, model, &iter));
     return names;
 }
+
+#else
+// Elsewhere a native chooser does not exist before it runs, which the testing hook prevents:
+// its folder is the one wx hands it, and it lists nothing.
+std::string qzChooserFolder(wxWindow* dialog) {
+    if (auto* dir = dynamic_cast<wxDirDialog*>(dialog))
+        return dir->GetPath().utf8_string();
+    if (auto* file = dynamic_cast<wxFileDialog*>(dialog))
+        return file->GetDirectory().utf8_string();
+    return {};
+}
+
+std::vector<std::string> qzChooserListedNames(wxWindow*) {
+    return {};
+}
+#endif
 
 int qzExpectFileChooser::OnInvoked(wxFileDialog* dialog) const {
     seeCommon(seen_, dialog, dialog->GetMessage());

@@ -2,7 +2,9 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/frame.h"
+#include "tests/gui_harness/child_process.h"
 
+#include <wx/evtloop.h>
 #include <wx/modalhook.h>
 
 #include <chrono>
@@ -13,14 +15,6 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -54,7 +48,7 @@ void appendToBoxLog(const qzTestBox& box) {
     if (path == nullptr)
         return;
     // Written and closed at once: the program may end right after the box.
-    if (FILE* f = std::fopen(path, "a")) {
+    if (FILE* f = std::fopen(path, "ab")) {
         std::fprintf(f, "%s%c%s%c", box.title.c_str(), fieldEnd, box.text.c_str(), boxEnd);
         std::fclose(f);
     }
@@ -105,13 +99,11 @@ void setUpHome() {
     if (const char* given = std::getenv(homeVar)) {
         home = given;
     } else {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/qztest-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
+        home = qzMakePrivateDir("qztest-");
+        if (home.empty()) {
+            std::perror("qzMakePrivateDir");
             std::exit(2);
         }
-        home = pattern;
         ownsHome = true;
     }
     fs::create_directories(home + "/.config");
@@ -119,8 +111,10 @@ void setUpHome() {
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-    if (chdir(home.c_str()) != 0)
-        std::perror("chdir");
+    std::error_code failed;
+    fs::current_path(home, failed);
+    if (failed)
+        std::fprintf(stderr, "chdir %s: %s\n", home.c_str(), failed.message().c_str());
 }
 
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -142,53 +136,11 @@ std::string currentTestName() {
     return std::string(info->test_suite_name()) + "." + info->name();
 }
 
-// Waits for the child with a deadline; a child that hangs is killed and reported as -1.
-int waitForChild(pid_t pid, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The child gets its key, box log and HOME through its environment.
 std::vector<std::string> childEnvironment(const std::string& key, const fs::path& dir) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
-    env.push_back(std::string(childKeyVar) + "=" + key);
-    env.push_back(std::string(boxLogVar) + "=" + (dir / "boxes").string());
-    env.push_back(std::string(homeVar) + "=" + (dir / "home").string());
-    return env;
-}
-
-pid_t spawnChild(const std::string& key, const fs::path& dir) {
-    fs::create_directories(dir / "home");
-    std::vector<std::string> env = childEnvironment(key, dir);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=" + currentTestName();
-    char* args[] = {self.data(), filter.data(), nullptr};
-    const std::string errPath = (dir / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, args, envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return {std::string(childKeyVar) + "=" + key,
+            std::string(boxLogVar) + "=" + (dir / "boxes").string(),
+            std::string(homeVar) + "=" + (dir / "home").string()};
 }
 
 } // namespace
@@ -245,10 +197,10 @@ qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& 
         return {}; // another key's child: this call is not what it runs
     }
     const fs::path dir = fs::path(home) / ("child-" + std::to_string(++childCount));
-    fs::create_directories(dir);
-    const pid_t pid = spawnChild(key, dir);
+    fs::create_directories(dir / "home");
     qzChildResult result;
-    result.exitCode = pid > 0 ? waitForChild(pid, 60000) : -1;
+    result.exitCode = qzRunSelf({"--gtest_filter=" + currentTestName()}, childEnvironment(key, dir),
+                                (dir / "stderr").string(), 60000);
     result.boxes = parseBoxLog(readFile(dir / "boxes"));
     result.errorOutput = readFile(dir / "stderr");
     return result;
@@ -270,6 +222,12 @@ int main(int argc, char** argv) {
     }
     int rc = 1;
     if (wxTheApp->CallOnInit()) {
+#ifdef __WXMSW__
+        // wxMSW hands timer and paint messages to wx only from an active event loop; GTK's
+        // pump runs without one.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+#endif
         rc = RUN_ALL_TESTS();
         wxTheApp->OnExit();
     } else {

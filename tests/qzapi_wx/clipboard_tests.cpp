@@ -50,9 +50,9 @@ TEST_F(Controls, ClipboardWithEmptyTextGivesNull) {
 TEST_F(Controls, RemoveFileTellsWhetherItWentAway) {
     const std::filesystem::path path = std::filesystem::path(qzTestHome()) / "gone.txt";
     std::ofstream(path) << "x";
-    EXPECT_TRUE(qzRemoveFile(path.c_str()));
+    EXPECT_TRUE(qzRemoveFile(path.string().c_str()));
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_FALSE(qzRemoveFile(path.c_str()));
+    EXPECT_FALSE(qzRemoveFile(path.string().c_str()));
 }
 
 TEST_F(Controls, WidgetTreeIsWrittenDepthFirstWithLabels) {
