@@ -93,12 +93,14 @@ fs::path BootedSystem::wants_link() const {
     return fs::path("/etc/systemd/system/multi-user.target.wants") / unit;
 }
 
-int BootedSystem::run_as(const std::string& user, const std::string& role) {
+int BootedSystem::run_as(const std::string& user, const std::string& role, bool on_seat) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string self = fs::read_symlink("/proc/self/exe");
     std::string command = std::string("env ") + kRole + "='" + role + "' " + kService + "='" +
                           name + "' " + kPort + "=" + std::to_string(port) +
                           " VORA_IN_BOOTED_SYSTEM=1 '" + self +
                           "' --gtest_filter=" + test->test_suite_name() + "." + test->name();
-    return std::system(("runuser -l " + user + " -c \"" + command + "\"").c_str());
+    // pam_systemd takes the session's seat, class and type from these.
+    std::string seat = on_seat ? "XDG_SEAT=seat0 XDG_SESSION_CLASS=user XDG_SESSION_TYPE=x11 " : "";
+    return std::system((seat + "runuser -l " + user + " -c \"" + command + "\"").c_str());
 }

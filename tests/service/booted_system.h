@@ -41,6 +41,7 @@ struct BootedSystem : ::testing::Test {
 
     // Runs this test again as `user`, in a login session of its own (runuser -l goes through
     // PAM, and so through logind), which ends when the run does; Role() there is `role`, and the
-    // name, port and installation are this one's. Its exit status.
-    int run_as(const std::string& user, const std::string& role);
+    // name, port and installation are this one's. Its exit status. `on_seat`: a graphical
+    // session on seat0, as a desktop login makes, where polkit keeps an authorization a while.
+    int run_as(const std::string& user, const std::string& role, bool on_seat = false);
 };

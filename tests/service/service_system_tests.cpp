@@ -5,11 +5,13 @@
 #include "booted_system.h"
 #include "file_text.h"
 #include "loopback_port.h"
+#include "password_agent.h"
 #include "platform/last_error.h"
 #include "private_systemd.h"
 #include "service/service_control.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
+#include "service/unit_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,47 @@ TEST_F(SystemManager, ARefusedAdministratorChangesNothing) {
     EXPECT_FALSE(fs::exists(fs::path(service_unit_dir(false)) / service_unit_name(name + " New")));
     EXPECT_EQ(ServiceQueryState(name), 1);
     EXPECT_EQ(ServiceGetStartType(name), 1);
+}
+
+// As on a desktop: no rule of ours, only polkit's defaults and its password dialog. vora-asker,
+// an administrator (the sudo group), is asked once for Install, Start, Stop, disabling and
+// Uninstall together: our action implies systemd's, and polkit keeps the authorization.
+const char kAskerPassword[] = "vora-asker-test-password";
+const fs::path kPolicyFile = "/usr/share/polkit-1/actions/com.vora.license-manager.policy";
+
+void install_policy() {
+    std::string text = ReadFile(VORA_POLICY_TEMPLATE);
+    const std::string mark = "@VORA_HELPER_PATH@";
+    text.replace(text.find(mark), mark.size(), unit_helper_path());
+    WriteFile(kPolicyFile, text);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::system("pkaction --action-id com.vora.license-manager.service-unit "
+                       ">/dev/null 2>&1") != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST_F(SystemManager, TheDesktopAsksTheAdministratorForThePasswordOnce) {
+    if (Role() == "asker") {
+        PasswordAgent agent;
+        if (!StartPasswordAgent(agent, kAskerPassword)) {
+            StopPasswordAgent(agent);
+            FAIL() << "pkttyagent did not register: " << agent.transcript;
+        }
+        install_start_stop_uninstall(name, service_exe, port);
+        StopPasswordAgent(agent);
+        EXPECT_EQ(agent.prompts, 1) << agent.transcript;
+        EXPECT_NE(agent.transcript.find("com.vora.license-manager.service-unit"), std::string::npos)
+            << agent.transcript;
+        return;
+    }
+    ASSERT_EQ(
+        std::system(("echo 'vora-asker:" + std::string(kAskerPassword) + "' | chpasswd").c_str()),
+        0);
+    install_policy();
+    EXPECT_EQ(run_as("vora-asker", "asker", true), 0);
+    fs::remove(kPolicyFile);
+    EXPECT_FALSE(fs::exists(unit_file()));
 }
 
 // What the first boot leaves for the second: the services' names and ports.
