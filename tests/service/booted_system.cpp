@@ -1,9 +1,8 @@
 #include "booted_system.h"
 
-#include "client/connection.h"
-#include "client/requests.h"
 #include "file_text.h"
 #include "loopback_port.h"
+#include "loopback_server.h"
 #include "private_systemd.h"
 #include "service/service_control.h"
 #include "service/systemd_backend.h"
@@ -26,13 +25,7 @@ const char* const kPort = "VORA_TEST_PORT";
 } // namespace
 
 bool ServerAnswers(int port) {
-    ServerEntry entry;
-    entry.member_count = 1;
-    entry.members[0].host = "127.0.0.1";
-    entry.members[0].port = port;
-    char text[64];
-    Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
-    return conn && query_server_version(conn, text, sizeof text) >= 1.22f;
+    return LoopbackServerVersion(port) >= 1.22f;
 }
 
 uid_t UserId(const std::string& user) {

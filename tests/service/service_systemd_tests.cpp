@@ -2,10 +2,9 @@
 // starts for this program in a private mount namespace.
 #include "service/service_control.h"
 
-#include "client/connection.h"
-#include "client/requests.h"
 #include "file_text.h"
 #include "loopback_port.h"
+#include "loopback_server.h"
 #include "platform/last_error.h"
 #include "private_systemd.h"
 #include "service/systemd_backend.h"
@@ -54,15 +53,7 @@ struct RealSystemd : ::testing::Test {
         std::ofstream(scratch / "install" / "server_data")
             << "HOST: localhost\nPORT: " << port << "\n";
     }
-    float server_version() {
-        ServerEntry entry;
-        entry.member_count = 1;
-        entry.members[0].host = "127.0.0.1";
-        entry.members[0].port = port;
-        char text[64];
-        Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
-        return conn ? query_server_version(conn, text, sizeof text) : -1;
-    }
+    float server_version() { return LoopbackServerVersion(port); }
     // Runs the service's executable with extra arguments.
     void add_arguments(const std::string& args) {
         add_drop_in("ExecStart=\nExecStart=" + service_exe + " " + args + "\n");

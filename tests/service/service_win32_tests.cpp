@@ -2,10 +2,9 @@
 // scripts/test-windows), with RAVODU.EXE as a real Windows service.
 #include "service/service_control.h"
 
-#include "client/connection.h"
-#include "client/requests.h"
 #include "file_text.h"
 #include "loopback_port.h"
+#include "loopback_server.h"
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
 #include "service/service_algorithms.h"
@@ -54,15 +53,7 @@ struct WindowsService : ::testing::Test {
         fs::remove_all(root, ignored);
     }
 
-    float server_version() {
-        ServerEntry entry;
-        entry.member_count = 1;
-        entry.members[0].host = "127.0.0.1";
-        entry.members[0].port = port;
-        char text[64];
-        Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
-        return conn ? query_server_version(conn, text, sizeof text) : -1; // closes conn
-    }
+    float server_version() { return LoopbackServerVersion(port); }
 
     // The command line as the manager keeps it, without our unquoting.
     std::string registered_command() {
