@@ -45,13 +45,8 @@ const char usage[] =
     "  VORA_SERVICE_MANAGER       system or user: the systemd manager for the service\n"
     "  VORA_LICENSE_REQUEST_EMAIL the vendor's address for license requests\n";
 
-// After the last separator; Windows takes '/' as well as its own.
 const char* program_name(const char* argv0) {
-    const char* name = argv0;
-    for (const char* c = argv0; *c != '\0'; ++c)
-        if (*c == '/' || *c == platform_separator)
-            name = c + 1;
-    return name;
+    return argv0 + platform_directory_of(argv0).size();
 }
 
 // --help and --version are answered before wx starts, so they work without a display.

@@ -1,13 +1,9 @@
-// What the harness needs of the operating system: a private directory, and a copy of the test
-// program run as a child. One implementation for POSIX, one for Windows.
+// What the harness needs of the operating system: a copy of the test program run as a child. One
+// implementation for POSIX, one for Windows.
 #pragma once
 
 #include <string>
 #include <vector>
-
-// Creates a new directory only this user can reach, under the system's temporary directory;
-// "" when that fails.
-std::string qzMakePrivateDir(const std::string& prefix);
 
 // Runs this test program again with args and env (NAME=VALUE entries added to ours), its
 // output discarded and its standard error written to errPath. Returns its exit code, or -1

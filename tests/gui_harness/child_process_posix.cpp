@@ -31,12 +31,6 @@ int waitForChild(pid_t pid, int timeoutMs) {
 
 } // namespace
 
-std::string qzMakePrivateDir(const std::string& prefix) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 int qzRunSelf(const std::vector<std::string>& args, const std::vector<std::string>& env,
               const std::string& errPath, int timeoutMs) {
     std::vector<std::string> all;

@@ -2,7 +2,6 @@
 
 #include "platform/environment.h"
 #include "platform/self_path.h"
-#include "platform/temp_dir.h"
 #include "platform/win32/wide.h"
 
 #include <windows.h>
@@ -38,19 +37,6 @@ int waitForChild(HANDLE process, int timeoutMs) {
 }
 
 } // namespace
-
-// The temporary directory of GetTempPath is the user's own.
-std::string qzMakePrivateDir(const std::string& prefix) {
-    const std::string base = platform_temp_dir() + prefix + std::to_string(GetCurrentProcessId());
-    for (int n = 0; n < 1000; ++n) {
-        const std::string dir = base + "-" + std::to_string(n);
-        if (CreateDirectoryW(platform_wide(dir).c_str(), nullptr))
-            return dir;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    return {};
-}
 
 // The child inherits our environment, so the entries are ours only while it starts.
 int qzRunSelf(const std::vector<std::string>& args, const std::vector<std::string>& env,

@@ -1,7 +1,9 @@
 #include "tests/gui_harness/gui_harness.h"
 
+#include "file_text.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/frame.h"
+#include "temp_folder.h"
 #include "tests/gui_harness/child_process.h"
 
 #include <wx/evtloop.h>
@@ -11,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -90,18 +92,14 @@ std::vector<qzTestBox> parseBoxLog(const std::string& text) {
     return result;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void setUpHome() {
     if (const char* given = std::getenv(homeVar)) {
         home = given;
     } else {
-        home = qzMakePrivateDir("qztest-");
-        if (home.empty()) {
-            std::perror("qzMakePrivateDir");
+        try {
+            home = MakeTempFolder("qztest").string();
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
             std::exit(2);
         }
         ownsHome = true;
@@ -201,8 +199,8 @@ qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& 
     qzChildResult result;
     result.exitCode = qzRunSelf({"--gtest_filter=" + currentTestName()}, childEnvironment(key, dir),
                                 (dir / "stderr").string(), 60000);
-    result.boxes = parseBoxLog(readFile(dir / "boxes"));
-    result.errorOutput = readFile(dir / "stderr");
+    result.boxes = parseBoxLog(ReadFile(dir / "boxes"));
+    result.errorOutput = ReadFile(dir / "stderr");
     return result;
 }
 

@@ -1,0 +1,23 @@
+# Sourced by the Windows scripts: Wine's programs (Debian keeps them out of the PATH) and a
+# Wine prefix of a script's own.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+wine_check() { # the calling script's name
+  [ -x "$wine" ] || { echo "$1: no $wine; run scripts/install-deps windows" >&2; exit 1; }
+}
+
+# Makes the prefix in $WINEPREFIX before programs run in it. Wine's own processes (its server,
+# its service manager) outlive the program that started them: they get no standard streams of
+# ours, or ctest and CI would wait for them to close. A new prefix's first boot leaves a second
+# service manager beside the first, and services created then land in either; so Wine is
+# started again on the finished prefix, and its server kept up until the end.
+wine_prefix_boot() {
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  "$wineserver" -k || true
+  "$wineserver" -w
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  "$wine" wineboot </dev/null >/dev/null 2>&1
+}
