@@ -23,8 +23,9 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_tools.cmake)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, systemd, pkexec")
 set(CPACK_STRIP_FILES ON)
 # The maintainer scripts make the service's user and state folder, take the service away on
-# removal and its state on purge; adduser makes the user.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# removal and its state on purge; adduser makes the user. OpenSSL's libcrypto is opened when a
+# digest is first needed, so dpkg-shlibdeps does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libssl3")
 set(vora_debian_dir ${CMAKE_CURRENT_LIST_DIR}/debian)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${vora_debian_dir}/postinst ${vora_debian_dir}/prerm ${vora_debian_dir}/postrm)

@@ -8,8 +8,6 @@
 #include "builder/form_builder.h"
 #include "qzapi_wx/src/app.h"
 
-#include <wx/utils.h>
-
 #include <string>
 #include <vector>
 
@@ -99,11 +97,8 @@ void beginActions(const ServerPageNames& n) {
 
 void PrepareServerChoices() {
     char** argv = qzGetArgv();
-    ServerChoices prepared;
-    {
-        wxBusyCursor busy;
-        prepared = PrepareServerChoices(argv ? argv[0] : nullptr);
-    }
+    // No busy cursor: no window of ours is on the screen yet.
+    const ServerChoices prepared = PrepareServerChoices(argv ? argv[0] : nullptr);
     MenuChoices& c = choices();
     c.items.clear();
     for (const ServerChoiceItem& item : prepared.items)
