@@ -36,13 +36,11 @@ Crypto load() {
     if (library == nullptr)
         return {};
     // Kept open for the rest of the run.
-    const bool all = bind(library, "EVP_MD_CTX_new", c.ctxNew) &&
-                     bind(library, "EVP_MD_CTX_free", c.ctxFree) &&
-                     bind(library, "EVP_md5", c.md5) &&
-                     bind(library, "EVP_DigestInit_ex", c.init) &&
-                     bind(library, "EVP_DigestUpdate", c.update) &&
-                     bind(library, "EVP_DigestFinal_ex", c.final) &&
-                     bind(library, "CRYPTO_memcmp", c.memcmp);
+    const bool all =
+        bind(library, "EVP_MD_CTX_new", c.ctxNew) && bind(library, "EVP_MD_CTX_free", c.ctxFree) &&
+        bind(library, "EVP_md5", c.md5) && bind(library, "EVP_DigestInit_ex", c.init) &&
+        bind(library, "EVP_DigestUpdate", c.update) &&
+        bind(library, "EVP_DigestFinal_ex", c.final) && bind(library, "CRYPTO_memcmp", c.memcmp);
     return all ? c : Crypto{};
 }
 
