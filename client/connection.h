@@ -26,7 +26,7 @@ struct Connection {
     size_t in_end = 0;
 };
 
-constexpr size_t kReadAheadSize = 65536;
+constexpr size_t kReadAheadSize = 262144;
 
 // The waits of the receiver, in milliseconds. The first bytes of a reply are awaited as long as
 // the rest of a message, so a server that accepts and never answers cannot hang the caller.
