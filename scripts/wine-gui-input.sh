@@ -51,6 +51,18 @@ click_tab() { # click_tab LABEL
   xdotool mousemove --sync "${at%%,*}" "$(cut -d, -f2 <<<"$at")" click 1
 }
 
+# Clicks the shown text field NAME and types TEXT until the field holds exactly it.
+type_into() { # type_into NAME TEXT
+  local attempt w
+  for attempt in 1 2 3; do
+    w=$(within 15 shown_window "\"name\":$(json_text "$1")") && click_window "$w" || return 1
+    xdotool key --delay 30 ctrl+a BackSpace && xdotool type --delay 20 -- "$2"
+    within 3 shown_window "\"name\":$(json_text "$1")" "\"text\":$(json_text "$2")" >/dev/null &&
+      return 0
+  done
+  return 1
+}
+
 # Whether the shown list NAME holds the item ITEM, whole.
 list_holds() { # list_holds NAME ITEM
   shown_window "\"name\":$(json_text "$1")" "$(json_text "$2")" >/dev/null
