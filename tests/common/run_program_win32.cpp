@@ -34,15 +34,20 @@ std::wstring quoted(const std::wstring& arg) {
 
 } // namespace
 
+std::wstring Win32CommandLine(const std::vector<std::string>& argv) {
+    std::wstring line;
+    for (const auto& a : argv)
+        line += (line.empty() ? L"" : L" ") + quoted(platform_wide(a));
+    return line;
+}
+
 int RunProgram(const std::vector<std::string>& argv, std::string& output) {
     const fs::path folder = MakeTempFolder("vora-program-out");
     const fs::path out_path = folder / "output";
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE out = CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::wstring line;
-    for (const auto& a : argv)
-        line += (line.empty() ? L"" : L" ") + quoted(platform_wide(a));
+    std::wstring line = Win32CommandLine(argv);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

@@ -1,25 +1,134 @@
 #include "ravodu_process.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <sstream>
+#include <thread>
+#ifdef _WIN32
+#include "platform/self_path.h"
+#include "platform/win32/wide.h"
+#include "run_program.h"
+#include "temp_folder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#else
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdlib>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t spawn(const std::string& dir, const std::vector<std::string>& args,
-            const std::string& key_hex, std::string exe = RAVODU_EXE) {
+// How the server is started and ended, in a POSIX and a Win32 form:
+//   spawn_ravodu: exe in dir with args, and VORA_JOB_END_KEY=key_hex when that is not empty
+//     (else without the setting); its process id, or -1;
+//   ravodu_ended: whether the process has ended (it is then gone);
+//   wait_ravodu: the exit status within limit, or -1;
+//   end_ravodu: asks the process to end (hard: at once) without waiting.
+#ifdef _WIN32
+// The open handle of each started server: while it is open, its id names no other process.
+std::map<pid_t, HANDLE>& handles() {
+    static std::map<pid_t, HANDLE> open;
+    return open;
+}
+
+HANDLE handle_of(pid_t pid) {
+    auto at = handles().find(pid);
+    return at == handles().end() ? nullptr : at->second;
+}
+
+void forget(pid_t pid) {
+    if (HANDLE h = handle_of(pid)) {
+        CloseHandle(h);
+        handles().erase(pid);
+    }
+}
+
+// This process's environment without VORA_JOB_END_KEY, with the key's setting when there is
+// one, as CreateProcessW takes it: NUL-ended entries and one more NUL.
+std::wstring environment_with_key(const std::string& key_hex) {
+    std::wstring block;
+    wchar_t* all = GetEnvironmentStringsW();
+    for (const wchar_t* e = all; e != nullptr && *e != L'\0'; e += wcslen(e) + 1)
+        if (std::wstring_view(e).find(L"VORA_JOB_END_KEY=") != 0)
+            block.append(e).push_back(L'\0');
+    FreeEnvironmentStringsW(all);
+    if (!key_hex.empty())
+        block.append(L"VORA_JOB_END_KEY=" + platform_wide(key_hex)).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+// The build names its programs by paths without a drive; they lie on the drive of this test
+// program, wherever the test has made its working directory since.
+std::wstring program_path(const std::string& exe) {
+    std::wstring program = platform_wide(exe);
+    std::replace(program.begin(), program.end(), L'/', L'\\');
+    const std::wstring self = platform_wide(platform_executable_path());
+    if (program.starts_with(L"\\") && !program.starts_with(L"\\\\") && self.size() > 2 &&
+        self[1] == L':')
+        program.insert(0, self.substr(0, 2));
+    return program;
+}
+
+pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
+                   const std::string& key_hex, const std::string& exe) {
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::wstring line = Win32CommandLine(argv);
+    std::wstring program = program_path(exe);
+    std::wstring env = environment_with_key(key_hex);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // Without a console: Wine would start a console host for one, which outlives the server.
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, env.data(),
+                        platform_wide(dir).c_str(), &si, &pi))
+        return -1;
+    CloseHandle(pi.hThread);
+    const auto pid = static_cast<pid_t>(pi.dwProcessId);
+    handles()[pid] = pi.hProcess;
+    return pid;
+}
+
+bool ravodu_ended(pid_t pid) {
+    HANDLE h = handle_of(pid);
+    if (h == nullptr || WaitForSingleObject(h, 0) != WAIT_OBJECT_0)
+        return h == nullptr;
+    forget(pid);
+    return true;
+}
+
+int wait_ravodu(pid_t pid, std::chrono::seconds limit) {
+    HANDLE h = handle_of(pid);
+    if (h == nullptr ||
+        WaitForSingleObject(h, static_cast<DWORD>(limit.count() * 1000)) != WAIT_OBJECT_0)
+        return -1;
+    DWORD status = 0;
+    GetExitCodeProcess(h, &status);
+    forget(pid);
+    return static_cast<int>(status);
+}
+
+// A server without a console has no signal to end on: it is ended at once, as SIGKILL would.
+void end_ravodu(pid_t pid, bool /*hard*/) {
+    if (HANDLE h = handle_of(pid))
+        TerminateProcess(h, 1);
+}
+#else
+pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
+                   const std::string& key_hex, const std::string& exe) {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -33,7 +142,8 @@ pid_t spawn(const std::string& dir, const std::vector<std::string>& args,
         env.push_back(v.data());
     env.push_back(nullptr);
     std::vector<std::string> all = args;
-    argv.push_back(exe.data());
+    std::string program = exe;
+    argv.push_back(program.data());
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -41,15 +151,20 @@ pid_t spawn(const std::string& dir, const std::vector<std::string>& args,
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        execve(exe.c_str(), argv.data(), env.data());
+        execve(program.c_str(), argv.data(), env.data());
         _exit(127);
     }
     return pid;
 }
 
-int wait_exit(pid_t pid, std::chrono::seconds limit) {
-    auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
+bool ravodu_ended(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+int wait_ravodu(pid_t pid, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid)
@@ -59,14 +174,42 @@ int wait_exit(pid_t pid, std::chrono::seconds limit) {
     return -1;
 }
 
+void end_ravodu(pid_t pid, bool hard) {
+    kill(pid, hard ? SIGKILL : SIGTERM);
+}
+#endif
+
 } // namespace
 
+#ifdef _WIN32
+std::string make_temp_dir() {
+    try {
+        return MakeTempFolder("ravodu-test").string();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+#else
 std::string make_temp_dir() {
     std::string base = (std::filesystem::temp_directory_path() / "ravodu-test-XXXXXX").string();
     std::vector<char> t(base.begin(), base.end());
     t.push_back(0);
     return mkdtemp(t.data()) ? std::string(t.data()) : std::string();
 }
+
+int raw_connect(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+#endif
 
 bool RavoduProcess::start(const std::string& data, const std::vector<std::string>& args,
                           const std::string& key_hex) {
@@ -75,14 +218,13 @@ bool RavoduProcess::start(const std::string& data, const std::vector<std::string
     std::vector<std::string> all = {"--data", dir + "/server_data", "--port",
                                     "0",      "--port-file",        dir + "/port"};
     all.insert(all.end(), args.begin(), args.end());
-    pid = spawn(dir, all, key_hex);
+    pid = spawn_ravodu(dir, all, key_hex, RAVODU_EXE);
     auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
+    while (pid > 0 && Clock::now() < deadline) {
         std::ifstream in(dir + "/port");
         if (in >> port && port > 0)
             return true;
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        if (ravodu_ended(pid)) {
             pid = -1;
             return false;
         }
@@ -94,11 +236,11 @@ bool RavoduProcess::start(const std::string& data, const std::vector<std::string
 int RavoduProcess::stop() {
     if (pid <= 0)
         return -1;
-    kill(pid, SIGTERM);
-    int status = wait_exit(pid, std::chrono::seconds(20));
+    end_ravodu(pid, false);
+    int status = wait_ravodu(pid, std::chrono::seconds(20));
     if (status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        end_ravodu(pid, true);
+        wait_ravodu(pid, std::chrono::seconds(20));
     }
     pid = -1;
     return status;
@@ -126,19 +268,6 @@ std::string RavoduProcess::log() const {
 
 int run_ravodu(const std::string& dir, const std::vector<std::string>& args,
                const std::string& exe) {
-    pid_t pid = exe.empty() ? spawn(dir, args, "") : spawn(dir, args, "", exe);
-    return wait_exit(pid, std::chrono::seconds(20));
-}
-
-int raw_connect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
+    pid_t pid = spawn_ravodu(dir, args, "", exe.empty() ? RAVODU_EXE : exe);
+    return pid > 0 ? wait_ravodu(pid, std::chrono::seconds(20)) : -1;
 }
