@@ -16,6 +16,10 @@ wine_check() { # the calling script's name
 wine_prefix_boot() {
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  # A program that faults ends with its backtrace on standard error, instead of waiting on
+  # Wine's crash dialog until the test's time is up.
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >/dev/null 2>&1
   "$wineserver" -k || true
   "$wineserver" -w
   "$wineserver" -p </dev/null >/dev/null 2>&1

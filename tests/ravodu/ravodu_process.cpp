@@ -81,6 +81,20 @@ std::wstring program_path(const std::string& exe) {
     return program;
 }
 
+// Every started server belongs to one job that ends them all when this test program ends,
+// however it ends: a server left running would hold the test runner's output open.
+HANDLE servers_job() {
+    static const HANDLE job = [] {
+        HANDLE j = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (j != nullptr)
+            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return j;
+    }();
+    return job;
+}
+
 pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
                    const std::string& key_hex, const std::string& exe) {
     std::vector<std::string> argv = {exe};
@@ -92,10 +106,14 @@ pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     // Without a console: Wine would start a console host for one, which outlives the server.
+    // Suspended until it is in the job, so not even its first steps run outside it.
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, env.data(),
-                        platform_wide(dir).c_str(), &si, &pi))
+                        DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
+                        env.data(), platform_wide(dir).c_str(), &si, &pi))
         return -1;
+    if (HANDLE job = servers_job())
+        AssignProcessToJobObject(job, pi.hProcess);
+    ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     const auto pid = static_cast<pid_t>(pi.dwProcessId);
     handles()[pid] = pi.hProcess;
