@@ -32,10 +32,10 @@ template <typename F> bool bind(void* library, const char* name, F& out) {
 
 Crypto load() {
     Crypto c;
+    // Kept open for the rest of the run.
     void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return {};
-    // Kept open for the rest of the run.
     const bool all =
         bind(library, "EVP_MD_CTX_new", c.ctxNew) && bind(library, "EVP_MD_CTX_free", c.ctxFree) &&
         bind(library, "EVP_md5", c.md5) && bind(library, "EVP_DigestInit_ex", c.init) &&
