@@ -3,6 +3,8 @@
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The test programs of the toolkit, the form builder and the manager's pages: the GUI half's.
+wine_gui_tests='^(qzapi_wx|builder|app)_'
 
 wine_check() { # the calling script's name
   [ -x "$wine" ] || { echo "$1: no $wine; run scripts/install-deps windows" >&2; exit 1; }
