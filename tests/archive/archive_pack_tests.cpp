@@ -233,15 +233,22 @@ TEST_F(Pack, AFailedPackLeavesThePreviousArchiveWhole) {
     ASSERT_EQ(pack("file a 0755 " + source("a", "program") + "\n"), 0) << output;
     const std::string good = read_file(out);
     const std::vector<std::string> before = folder_names(root);
-    // Sparse sources: sizes the reader cannot address, without the disk space.
+    // Sparse sources: sizes the reader cannot address, without the disk space. Where the
+    // temporary folder refuses files that large (Wine on a small tmpfs does), there is nothing
+    // to pack from.
+    std::error_code resize_error;
     auto sparse = [&](const char* name, uint64_t size) {
         std::string path = source(name, "");
-        fs::resize_file(path, size);
+        if (!resize_error)
+            fs::resize_file(path, size, resize_error);
         return path;
     };
     const uint64_t gib = uint64_t(1) << 30;
     std::string three_a = sparse("3g-a", 3 * gib), three_b = sparse("3g-b", 3 * gib);
     std::string five = sparse("5g", 5 * gib);
+    if (resize_error)
+        GTEST_SKIP() << "the temporary folder cannot hold 5 GiB sources: "
+                     << resize_error.message();
     struct Case {
         const char* what;
         std::string spec;
