@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 constexpr uint32_t member_size = 200u << 20;
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 
 // Removes the benchmark's folder, with the 200 MB files in it, however the run ends.
 struct TempFolder {
@@ -135,11 +135,24 @@ int main() {
     fs::current_path(dir.path / "out");
     std::vector<double> ours, cps, plain_cps, kernel;
     const fs::path copy = dir.path / "copy";
-    for (int i = 0; i < rounds; ++i) {
+    const auto extract_once = [&] {
         ours.push_back(seconds([&] { return extract(archive, list.get()); }));
         fs::remove(dir.path / "out" / "big");
+    };
+    const auto cp_once = [&] {
         cps.push_back(seconds([&] { return run_cp(archive, copy); }));
         fs::remove(copy);
+    };
+    for (int i = 0; i < rounds; ++i) {
+        // Extraction and cp take turns at going first, so neither always meets the disk as the
+        // other left it.
+        if (i % 2 == 0) {
+            extract_once();
+            cp_once();
+        } else {
+            cp_once();
+            extract_once();
+        }
         plain_cps.push_back(seconds([&] { return run_cp(archive, copy, "--reflink=never"); }));
         fs::remove(copy);
         kernel.push_back(seconds([&] { return copy_file_range_loop(archive, copy); }));
