@@ -1,9 +1,13 @@
 // Start-up of the license manager, from exec to its shown, filled window, against a minimal
 // wxWidgets program that shows one frame, in turns in one run: the median time (goal: at most
-// 1.3 times the reference) and the median peak resident memory (goal: at most 1.25 times).
+// 1.3 times the reference) and the median peak resident memory (goal: at most 1.25 times). A
+// third program in the same turns builds the manager's window directly in wxWidgets from its
+// widget map, to show what that window costs by itself.
 // The manager asks the stand-in RAVODU.EXE, serving the demo license data on loopback. Both
-// programs end themselves once shown (VORA_EXIT_WHEN_SHOWN).
+// programs end themselves once shown (VORA_EXIT_WHEN_SHOWN), and so does the third.
 #include "ravodu_process.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -59,38 +63,51 @@ bool waitForShown(int fd) {
     return true;
 }
 
-// One start of program with extra environment entries.
-Run startOnce(const std::string& program, const std::vector<std::string>& extraEnv) {
+// Starts program with extra environment entries and its output on *out; -1 when it failed.
+pid_t spawnWithOutput(const std::string& program, const std::vector<std::string>& extraEnv,
+                      int* out) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    env.push_back("VORA_EXIT_WHEN_SHOWN=1");
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const auto start = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    *out = fds[0];
+    return pid;
+}
+
+// One start of program with extra environment entries, until it is shown.
+Run startOnce(const std::string& program, std::vector<std::string> extraEnv) {
+    extraEnv.push_back("VORA_EXIT_WHEN_SHOWN=1");
+    int out = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawnWithOutput(program, extraEnv, &out);
+    if (pid < 0)
+        return {};
     Run run;
-    if (spawned == 0 && waitForShown(out[0]))
+    if (waitForShown(out))
         run.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(out[0]);
-    if (spawned != 0)
-        return {};
+    close(out);
     if (run.seconds < 0)
         kill(pid, SIGKILL);
     int status = 0;
@@ -98,6 +115,31 @@ Run startOnce(const std::string& program, const std::vector<std::string>& extraE
     wait4(pid, &status, 0, &usage);
     run.peakKb = usage.ru_maxrss;
     return run;
+}
+
+// The widget map of the manager once its first list shows the server's lines, for the replica;
+// false when it did not come within the deadline.
+bool writeManagerMap(const std::vector<std::string>& env, const std::string& path) {
+    std::vector<std::string> withMap = env;
+    withMap.push_back("VORA_WIDGET_MAP=" + path);
+    int out = -1;
+    const pid_t pid = spawnWithOutput(MANAGER_EXE, withMap, &out);
+    if (pid < 0)
+        return false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowDeadlineMs);
+    bool filled = false;
+    while (!filled && std::chrono::steady_clock::now() < deadline) {
+        poll(nullptr, 0, 50);
+        const auto map = nlohmann::json::parse(readFile(path), nullptr, false);
+        for (const auto& w : map.is_array() ? map : nlohmann::json::array())
+            filled = filled || (w.value("name", "") == "vora_display_list" &&
+                                !w.value("items", nlohmann::json::array()).empty());
+    }
+    kill(pid, SIGKILL);
+    close(out);
+    waitpid(pid, nullptr, 0);
+    return filled;
 }
 
 template <typename Get> double medianOf(std::vector<Run> runs, Get get) {
@@ -137,13 +179,24 @@ int main() {
         "VORA_SECURITY_DIR=" + home,
         "VORA_LICENSE_SERVER=" + std::to_string(server.port) + "@localhost",
     };
-    std::vector<Run> ours, reference;
-    startOnce(MANAGER_EXE, env); // warms the file cache for both sides alike
+    const std::string map = home + "/manager-map.json";
+    if (!writeManagerMap(env, map)) {
+        std::fprintf(stderr, "bench_startup: the manager did not show its server's lines\n");
+        server.stop();
+        fs::remove_all(home);
+        return 1;
+    }
+    std::vector<std::string> replicaEnv = env;
+    replicaEnv.push_back("VORA_REPLICA_MAP=" + map);
+    std::vector<Run> ours, reference, replica;
+    startOnce(MANAGER_EXE, env); // warms the file cache for all three alike
     startOnce(REFERENCE_EXE, env);
+    startOnce(REPLICA_EXE, replicaEnv);
     for (int i = 0; i < kRuns; ++i) {
         reference.push_back(startOnce(REFERENCE_EXE, env));
         ours.push_back(startOnce(MANAGER_EXE, env));
-        if (ours.back().seconds < 0 || reference.back().seconds < 0) {
+        replica.push_back(startOnce(REPLICA_EXE, replicaEnv));
+        if (ours.back().seconds < 0 || reference.back().seconds < 0 || replica.back().seconds < 0) {
             std::fprintf(stderr, "bench_startup: a program did not show its window in %d s\n",
                          kShowDeadlineMs / 1000);
             server.stop();
@@ -155,15 +208,22 @@ int main() {
     fs::remove_all(home);
     printRuns("license manager:", ours);
     printRuns("one wx frame:", reference);
+    printRuns("its window, bare wx:", replica);
     const auto time = [](const Run& r) { return r.seconds; };
     const auto memory = [](const Run& r) { return static_cast<double>(r.peakKb); };
     const double t = medianOf(ours, time), tr = medianOf(reference, time);
     const double m = medianOf(ours, memory), mr = medianOf(reference, memory);
-    std::printf("    medians of %d: %.3f s against %.3f s; %.0f kB against %.0f kB peak resident\n",
-                kRuns, t, tr, m, mr);
+    const double tw = medianOf(replica, time), mw = medianOf(replica, memory);
+    std::printf("    medians of %d: %.3f s against %.3f s; %.0f kB against %.0f kB peak resident;"
+                " the window in bare wx %.3f s, %.0f kB\n",
+                kRuns, t, tr, m, mr, tw, mw);
     std::printf("start-up time to the shown window, manager/one frame: %.2f (goal <= %.2f): %s\n",
                 t / tr, kTimeGoal, t / tr <= kTimeGoal ? "met" : "NOT MET");
     std::printf("start-up peak resident memory, manager/one frame: %.2f (goal <= %.2f): %s\n",
                 m / mr, kMemoryGoal, m / mr <= kMemoryGoal ? "met" : "NOT MET");
+    std::printf("start-up of the same window in bare wxWidgets/one frame: %.2f in time, %.2f in "
+                "memory (the floor under the two goals above; the manager takes %.2f and %.2f "
+                "times it)\n",
+                tw / tr, mw / mr, t / tw, m / mw);
     return 0;
 }
