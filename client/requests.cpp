@@ -27,38 +27,58 @@ constexpr uint32_t pack3(const char* s) {
            static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 16;
 }
 
-constexpr uint32_t kDays[7] = {pack3("Sun"), pack3("Mon"), pack3("Tue"), pack3("Wed"),
-                               pack3("Thu"), pack3("Fri"), pack3("Sat")};
-constexpr uint32_t kMonths[12] = {pack3("Jan"), pack3("Feb"), pack3("Mar"), pack3("Apr"),
-                                  pack3("May"), pack3("Jun"), pack3("Jul"), pack3("Aug"),
-                                  pack3("Sep"), pack3("Oct"), pack3("Nov"), pack3("Dec")};
+// Names of three letters in sixteen places, each in a place of its own, found in one step: the
+// place is the top four bits of the name times a multiplier that the table is made with.
+struct NameTable {
+    uint32_t multiplier = 0;
+    uint32_t keys[16] = {};
+    int index[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
 
-template <size_t N> int name_index(const char* text, const uint32_t (&names)[N]) {
-    uint32_t key = pack3(text);
-    for (size_t i = 0; i < N; ++i)
-        if (names[i] == key)
-            return static_cast<int>(i);
-    return -1;
+constexpr unsigned place_of(uint32_t key, uint32_t multiplier) {
+    return (key * multiplier) >> 28;
 }
 
-// One or two decimal digits; a blank may stand before a single digit.
-inline int two_digits(const char* s) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (s[0] == ' ' && digit(s[1]))
-        return s[1] - '0';
-    if (digit(s[0]) && digit(s[1]))
-        return (s[0] - '0') * 10 + (s[1] - '0');
-    return -1;
+template <size_t N> constexpr NameTable make_table(const char* const (&names)[N]) {
+    for (uint32_t m = 1; m < (1u << 20); m += 2) {
+        NameTable t;
+        t.multiplier = m;
+        bool apart = true;
+        for (size_t i = 0; i < N && apart; ++i) {
+            const unsigned p = place_of(pack3(names[i]), m);
+            apart = t.keys[p] == 0;
+            t.keys[p] = pack3(names[i]);
+            t.index[p] = static_cast<int>(i);
+        }
+        if (apart)
+            return t;
+    }
+    return {};
 }
 
-// `start` is zero past its text, so short texts decode as unknown rather than reading past it.
-void decode_start(JobRecord& r) {
-    const char* s = r.start;
-    r.weekday = name_index(s, kDays);
-    r.month = name_index(s + 4, kMonths);
-    r.day = two_digits(s + 8);
-    r.hour = two_digits(s + 11);
-    r.minute = two_digits(s + 14);
+constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr NameTable kDays = make_table(kDayNames);
+constexpr NameTable kMonths = make_table(kMonthNames);
+static_assert(kDays.multiplier != 0 && kMonths.multiplier != 0);
+
+// The index of a name (its three bytes, the first lowest), or -1. An empty slot holds key 0,
+// which no name has, with index -1.
+int name_index(uint32_t key, const NameTable& table) {
+    const unsigned p = place_of(key, table.multiplier);
+    return table.keys[p] == key ? table.index[p] : -1;
+}
+
+// One or two decimal digits in two bytes (the first lowest); a blank may stand before a single
+// digit.
+inline int two_digits(uint32_t pair) {
+    const uint32_t first = (pair & 0xff) - '0', second = (pair >> 8 & 0xff) - '0';
+    if (second > 9)
+        return -1;
+    if (first <= 9)
+        return static_cast<int>(first * 10 + second);
+    return (pair & 0xff) == ' ' ? static_cast<int>(second) : -1;
 }
 
 // Eight bytes in wire order; one move on little-endian hosts.
@@ -121,6 +141,18 @@ template <size_t Width, size_t N> void copy_field(char (&text)[N], const unsigne
     for (size_t i = 0; i < N - 1; i += 8)
         store_u64le(ended ? 0 : before_zero(load_u64le(field + i), ended), text + i);
     text[N - 1] = '\0';
+}
+
+// `start` is zero past its text, so short texts decode as unknown rather than reading past it:
+// "Www Mmm dd hh:mm", read as two words.
+void decode_start(JobRecord& r) {
+    const auto* text = reinterpret_cast<const unsigned char*>(r.start);
+    const uint64_t low = load_u64le(text), high = load_u64le(text + 8);
+    r.weekday = name_index(static_cast<uint32_t>(low & 0xffffff), kDays);
+    r.month = name_index(static_cast<uint32_t>(low >> 32 & 0xffffff), kMonths);
+    r.day = two_digits(static_cast<uint32_t>(high & 0xffff));
+    r.hour = two_digits(static_cast<uint32_t>(high >> 24 & 0xffff));
+    r.minute = two_digits(static_cast<uint32_t>(high >> 48 & 0xffff));
 }
 
 std::string value_after(std::string_view item, std::string_view key) {

@@ -85,6 +85,22 @@ TEST(JobRecordDecode, StartTimes) {
     }
 }
 
+// Every day and month name, each of which the decoder finds in a table of its own.
+TEST(JobRecordDecode, EveryDayAndMonthName) {
+    const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int d = 0; d < 7; ++d)
+        for (int m = 0; m < 12; ++m) {
+            const std::string text = std::string(days[d]) + " " + months[m] + " 10 12:34";
+            JobRecord r;
+            Bytes p = job_payload(text.c_str());
+            decode_job_record(p.data(), p.size(), r);
+            EXPECT_EQ(r.weekday, d) << text;
+            EXPECT_EQ(r.month, m) << text;
+        }
+}
+
 TEST(JobRecordDecode, FieldsFullWidthAreCutAndShortPayloadReadsZero) {
     Bytes p = job_payload("Mon Jan  5 09:07");
     std::memset(p.data() + job_wire::kUser, 'u', job_wire::kUserWidth);
