@@ -3,7 +3,7 @@
 // nesting, places, texts, items and list font, with no toolkit, form builder, measuring or
 // server behind it. What it costs over the one bare frame is what showing that window costs
 // any wxWidgets program. With VORA_EXIT_WHEN_SHOWN set it ends as the other two programs do.
-#include "qzapi_wx/src/test_hooks.h"
+#include "exit_when_shown_app.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/app.h>
@@ -125,10 +125,9 @@ void build(wxFrame* frame, const Json& map) {
     }
 }
 
-class ReplicaApp : public wxApp {
+class ReplicaApp : public ExitWhenShownApp {
   public:
     bool OnInit() override {
-        shownWatch = qzShownWatchFromEnvironment();
         const char* path = std::getenv("VORA_REPLICA_MAP");
         std::ifstream in(path != nullptr ? path : "");
         const Json map = Json::parse(in, nullptr, false);
@@ -141,13 +140,6 @@ class ReplicaApp : public wxApp {
         frame->Show();
         return true;
     }
-    int FilterEvent(wxEvent& event) override {
-        qzExitOnceShown(shownWatch, event, *this);
-        return wxApp::FilterEvent(event);
-    }
-
-  private:
-    qzShownWatch shownWatch;
 };
 
 } // namespace
