@@ -180,12 +180,14 @@ int main() {
         "VORA_LICENSE_SERVER=" + std::to_string(server.port) + "@localhost",
     };
     const std::string map = home + "/manager-map.json";
-    if (!writeManagerMap(env, map)) {
-        std::fprintf(stderr, "bench_startup: the manager did not show its server's lines\n");
+    const auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "bench_startup: %s\n", why.c_str());
         server.stop();
         fs::remove_all(home);
         return 1;
-    }
+    };
+    if (!writeManagerMap(env, map))
+        return fail("the manager did not show its server's lines");
     std::vector<std::string> replicaEnv = env;
     replicaEnv.push_back("VORA_REPLICA_MAP=" + map);
     std::vector<Run> ours, reference, replica;
@@ -196,13 +198,9 @@ int main() {
         reference.push_back(startOnce(REFERENCE_EXE, env));
         ours.push_back(startOnce(MANAGER_EXE, env));
         replica.push_back(startOnce(REPLICA_EXE, replicaEnv));
-        if (ours.back().seconds < 0 || reference.back().seconds < 0 || replica.back().seconds < 0) {
-            std::fprintf(stderr, "bench_startup: a program did not show its window in %d s\n",
-                         kShowDeadlineMs / 1000);
-            server.stop();
-            fs::remove_all(home);
-            return 1;
-        }
+        if (ours.back().seconds < 0 || reference.back().seconds < 0 || replica.back().seconds < 0)
+            return fail("a program ended or did not show its window within " +
+                        std::to_string(kShowDeadlineMs / 1000) + " s");
     }
     server.stop();
     fs::remove_all(home);

@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -91,8 +92,8 @@ bool isContainer(const std::string& cls) {
 
 // The map lists every window after its parent; a window's parent is the nearest container
 // before it whose place holds it, but for the pages of a notebook, which are named by the
-// labels of its tabs.
-void build(wxFrame* frame, const Json& map) {
+// labels of its tabs. False, with the reason on standard error, for a class it cannot build.
+bool build(wxFrame* frame, const Json& map) {
     std::vector<Container> open{{frame, screenOf(map.at(0))}};
     size_t book = 0; // the notebook's place in open, 0 for none
     Json tabs = Json::array();
@@ -109,11 +110,13 @@ void build(wxFrame* frame, const Json& map) {
             while (open.size() > 1 && !open.back().screen.Contains(r))
                 open.pop_back();
         wxWindow* w = create(e, open.back(), isPage ? tab : -1, tabs);
-        if (w == nullptr)
-            continue;
+        if (w == nullptr) {
+            std::fprintf(stderr, "startup_replica_window: no replica for a %s\n", cls.c_str());
+            return false;
+        }
         if (isPage)
             ++tab;
-        else if (!e.value("shown", true) && tab <= 1)
+        else if (!e.value("shown", true) && tab <= 1) // on a later page, hidden with its page
             w->Hide();
         if (cls == "wxNotebook") {
             book = open.size();
@@ -123,6 +126,7 @@ void build(wxFrame* frame, const Json& map) {
         if (isContainer(cls))
             open.push_back({w, r});
     }
+    return true;
 }
 
 class ReplicaApp : public ExitWhenShownApp {
@@ -131,11 +135,15 @@ class ReplicaApp : public ExitWhenShownApp {
         const char* path = std::getenv("VORA_REPLICA_MAP");
         std::ifstream in(path != nullptr ? path : "");
         const Json map = Json::parse(in, nullptr, false);
-        if (!map.is_array() || map.empty())
+        if (!map.is_array() || map.empty()) {
+            std::fprintf(stderr, "startup_replica_window: VORA_REPLICA_MAP=%s is no widget map\n",
+                         path != nullptr ? path : "");
             return false;
+        }
         auto* frame = new wxFrame(nullptr, wxID_ANY, textOf(map[0], "title"), wxDefaultPosition,
                                   wxSize(500, 500));
-        build(frame, map);
+        if (!build(frame, map))
+            return false;
         frame->SetClientSize(screenOf(map[0]).GetSize());
         frame->Show();
         return true;

@@ -247,7 +247,7 @@ TEST_F(Pack, AFailedPackLeavesThePreviousArchiveWhole) {
     std::string three_a = sparse("3g-a", 3 * gib), three_b = sparse("3g-b", 3 * gib);
     std::string five = sparse("5g", 5 * gib);
     if (resize_error)
-        GTEST_SKIP() << "the temporary folder cannot hold 5 GiB sources: "
+        GTEST_SKIP() << "the temporary folder cannot hold sparse sources of 3 and 5 GiB: "
                      << resize_error.message();
     struct Case {
         const char* what;
