@@ -18,6 +18,9 @@ wine_check() { # the calling script's name
 wine_prefix_boot() {
   mkdir -p "$WINEPREFIX"
   "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  # Debian's Wine does not look in its own font folder: without Marlett the caption buttons
+  # show letters instead of their symbols. The prefix's font folder is searched.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   # A program that faults ends with its backtrace on standard error, instead of waiting on
   # Wine's crash dialog until the test's time is up.
   "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \

@@ -29,6 +29,16 @@ void drawLines(wxDC& dc, const wxString& label, wxSize face) {
     }
 }
 
+// The button's own state and its containers'. A modal box disables the top-level windows
+// behind it, which on Windows leaves their controls drawn as they were: a face painted then
+// would stay grey once the box has gone.
+bool enabledInItsWindow(const wxWindow& button) {
+    for (const wxWindow* w = &button; w != nullptr && !w->IsTopLevel(); w = w->GetParent())
+        if (!w->IsThisEnabled())
+            return false;
+    return true;
+}
+
 } // namespace
 
 wxBitmap qzRenderButtonFace(const qzwxToggleButton& button) {
@@ -39,7 +49,7 @@ wxBitmap qzRenderButtonFace(const qzwxToggleButton& button) {
     wxMemoryDC dc(bitmap);
     dc.SetBackground(wxBrush(button.GetBackgroundColour()));
     dc.Clear();
-    const bool enabled = button.IsEnabled();
+    const bool enabled = enabledInItsWindow(button);
     const wxBitmap& picture =
         enabled || !button.secondBitmap.IsOk() ? button.bitmap : button.secondBitmap;
     if (picture.IsOk()) {

@@ -176,18 +176,24 @@ int redPixels(const wxImage& image) {
     return n;
 }
 
+// What is disabled while the face is painted.
+enum class Off { Nothing, Button, Form, Window };
+
 struct FaceCase {
     const char* label;
     int lines;
-    bool enabled;
+    Off off = Off::Nothing;
 };
 
 TEST_F(Controls, ThePainterDrawsEachLineCentredInTheForegroundOrGrey) {
     const FaceCase cases[] = {
-        {"TOP\nLOW", 2, true},
-        {"ONE\nTWO\nSIX", 3, true},
-        {"SINGLE", 1, true},
-        {"TOP\nLOW", 2, false},
+        {"TOP\nLOW", 2},
+        {"ONE\nTWO\nSIX", 3},
+        {"SINGLE", 1},
+        {"TOP\nLOW", 2, Off::Button},
+        {"IN\nFORM", 2, Off::Form},
+        // as a modal box leaves the windows behind it: the button still shows enabled there
+        {"BEHIND\nBOX", 2, Off::Window},
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -196,8 +202,13 @@ TEST_F(Controls, ThePainterDrawsEachLineCentredInTheForegroundOrGrey) {
             static_cast<qzwxToggleButton*>(qzCreateButton(form_, c.label, &pos, nullptr, nullptr));
         qzSetValue(button, QZR_BACKGROUND, 0xFFFFFF);
         qzSetValue(button, QZR_FOREGROUND, 0x0000FF); // red
-        qzSetValue(button, QZR_SENSITIVE, c.enabled ? 1 : 0);
+        qzSetValue(button, QZR_SENSITIVE, c.off == Off::Button ? 0 : 1);
+        qzSetValue(form_, QZR_SENSITIVE, c.off == Off::Form ? 0 : 1);
+        wxWindow* window = wxGetTopLevelParent(button);
+        window->Enable(c.off != Off::Window);
         const wxImage face = paintedFace(button);
+        window->Enable();
+        qzSetValue(form_, QZR_SENSITIVE, 1);
         ASSERT_TRUE(face.IsOk());
         EXPECT_EQ(button->GetClientSize() - wxSize(6, 6), face.GetSize());
 
@@ -214,7 +225,8 @@ TEST_F(Controls, ThePainterDrawsEachLineCentredInTheForegroundOrGrey) {
             EXPECT_LT(bands[i].bottom, top + (i + 1) * lineHeight);
             EXPECT_NEAR(face.GetWidth() / 2.0, (bands[i].left + bands[i].right + 1) / 2.0, 2.0);
         }
-        EXPECT_EQ(c.enabled, redPixels(face) > 0) << "disabled text is grey";
+        const bool enabled = c.off == Off::Nothing || c.off == Off::Window;
+        EXPECT_EQ(enabled, redPixels(face) > 0) << "disabled text is grey";
         qzDestroyWidget(button);
     }
 }
