@@ -2,6 +2,7 @@
 # Wine prefix of a script's own.
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
+wine_fonts=/usr/share/wine/fonts # fonts-wine
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The test programs of the toolkit, the form builder and the manager's pages: the GUI half's.
 wine_gui_tests='^(qzapi_wx|builder|app)_'
@@ -20,7 +21,8 @@ wine_prefix_boot() {
   "$wine" wineboot --init </dev/null >/dev/null 2>&1
   # Debian's Wine does not look in its own font folder: without Marlett the caption buttons
   # show letters instead of their symbols. The prefix's font folder is searched.
-  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  cp "$wine_fonts/marlett.ttf" "$WINEPREFIX/drive_c/windows/Fonts/" ||
+    echo "wine-prefix: no Marlett (scripts/install-deps windows); caption buttons show letters" >&2
   # A program that faults ends with its backtrace on standard error, instead of waiting on
   # Wine's crash dialog until the test's time is up.
   "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
