@@ -31,12 +31,23 @@ mode_t lstat_leaf(const ArchivePath& p) {
     return st.st_mode;
 }
 
-// Deletes a non-directory at the leaf; a regular file is first made writable for its owner.
+// Deletes a non-directory at the leaf. Deleting needs no right on the file itself here, so a
+// planted hard link is removed without a change to the file it shares; Windows deletes no
+// read-only file, which is made writable for its owner first.
 void delete_non_directory(const ArchivePath& p, mode_t mode) {
+#ifdef _WIN32
     if (S_ISREG(mode))
         fchmodat(p.dir_fd, p.leaf.c_str(), (mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+#else
+    (void)mode;
+#endif
     if (unlinkat(p.dir_fd, p.leaf.c_str(), 0) != 0)
         platform_set_errno();
+}
+
+// Only the permission bits: a damaged table must not hand out set-user-ID programs.
+mode_t member_mode(const ArchiveMember& m) {
+    return m.mode & 0777;
 }
 
 int extract_directory(const ArchivePath& p) {
@@ -171,6 +182,11 @@ int extract_file(FILE* archive, const ArchiveMember& m) {
     if (fd < 0)
         return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
     uint32_t left = copy_data(archive, m.offset, fd, m.size);
+#ifndef _WIN32
+    // On the file's own descriptor: whatever takes its name meanwhile keeps its mode.
+    if (left == 0)
+        fchmod(fd, member_mode(m));
+#endif
     // A late write error shows only at close; it must not pass for a complete copy.
     if (close(fd) != 0 && left == 0) {
         platform_set_errno();
@@ -178,6 +194,29 @@ int extract_file(FILE* archive, const ArchiveMember& m) {
         return ARCHIVE_EXTRACT_INCOMPLETE;
     }
     return left > 0 ? ARCHIVE_EXTRACT_INCOMPLETE : ARCHIVE_EXTRACT_OK;
+}
+
+// The mode is set on a descriptor of the member's own: a folder, or a file that this process
+// owns and that has no second name. A link is left alone, and so is a hard link planted in
+// place of what was extracted: its other name may be anybody's file. Windows sets what it
+// keeps by name.
+void apply_mode(const ArchivePath& p, const ArchiveMember& m) {
+#ifdef _WIN32
+    if (!S_ISLNK(lstat_leaf(p)))
+        fchmodat(p.dir_fd, p.leaf.c_str(), member_mode(m), AT_SYMLINK_NOFOLLOW);
+#else
+    mode_t there = lstat_leaf(p);
+    if (!S_ISDIR(there) && !S_ISREG(there))
+        return; // a device or a FIFO is not even opened
+    int fd = openat(p.dir_fd, p.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                                                        st.st_uid == geteuid())))
+        fchmod(fd, member_mode(m));
+    close(fd);
+#endif
 }
 
 } // namespace
@@ -211,9 +250,7 @@ void archive_apply_modes(const ArchiveMember* list,
         ArchivePath p;
         if (archive_open_path((*it)->name, p) != ARCHIVE_PATH_OK)
             continue;
-        // Only the permission bits: a damaged table must not hand out set-user-ID programs.
-        if (!S_ISLNK(lstat_leaf(p)))
-            fchmodat(p.dir_fd, p.leaf.c_str(), (*it)->mode & 0777, AT_SYMLINK_NOFOLLOW);
+        apply_mode(p, **it);
         archive_close_path(p);
     }
 }

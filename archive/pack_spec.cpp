@@ -61,7 +61,7 @@ int pack_read_spec(const char* path, std::vector<PackEntry>& entries, PackProble
         problem = {PACK_NULL_SPEC, {}};
         return PACK_NULL_SPEC;
     }
-    std::optional<std::string> text = read_whole_file(path);
+    std::optional<std::string> text = read_whole_file(path, nullptr, FinalLink::follow);
     if (!text) {
         problem = {PACK_OPEN_SPEC_FAILED, path};
         return PACK_OPEN_SPEC_FAILED;

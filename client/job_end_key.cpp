@@ -17,6 +17,22 @@ int hex_value(char c) {
     return -1;
 }
 
+// Why the key file is not taken: a key that other users may read is known to them, one they
+// may write is theirs. Empty when only its owner and group may. Windows keeps no such bits.
+std::string key_file_exposed(const char* file) {
+#ifdef _WIN32
+    (void)file;
+#else
+    std::optional<unsigned> mode = regular_file_mode(file);
+    if (mode && (*mode & 0007))
+        return std::string("VORA_JOB_END_KEY_FILE ") + file +
+               " may be read or written by other users; allow its owner and group only "
+               "(chmod o= " +
+               file + ")";
+#endif
+    return std::string();
+}
+
 } // namespace
 
 std::optional<JobEndKey> parse_job_end_key(const std::string& text) {
@@ -44,6 +60,10 @@ JobEndKeySettings read_job_end_key_settings() {
     const char* file = std::getenv("VORA_JOB_END_KEY_FILE");
     if (!file || !*file)
         return s;
+    if (std::string why = key_file_exposed(file); !why.empty()) {
+        s.problems.push_back(why);
+        return s;
+    }
     std::string error;
     std::optional<std::string> text = read_whole_file(file, &error);
     if (!text) {

@@ -61,7 +61,7 @@ bool server_data_valid(const ServerDataLines& file) {
 
 bool read_server_data(const std::string& path, ServerEntry& entry) {
     entry = ServerEntry{};
-    std::optional<std::string> text = read_whole_file(path);
+    std::optional<std::string> text = read_whole_file(path, nullptr, FinalLink::follow);
     if (!text)
         return false;
     ServerDataLines file = read_server_data_lines(*text);

@@ -77,7 +77,7 @@ std::string find_vora_file(const std::string& system_dir, const std::string& exe
 }
 
 void read_vora_file(const std::string& path) {
-    std::optional<std::string> text = read_whole_file(path);
+    std::optional<std::string> text = read_whole_file(path, nullptr, FinalLink::follow);
     if (!text)
         return;
     for (const std::string& line : line_pieces(*text, kDirectiveLine)) {

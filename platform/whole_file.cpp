@@ -2,83 +2,209 @@
 
 #include "platform/last_error.h"
 #include "platform/path.h"
-#include "platform/synced_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+constexpr char kNotFollowed[] = "Is a symbolic link, which is not followed";
+constexpr char kNotRegular[] = "Is not a regular file";
 
-// Records err as the last error and its text in error; always false.
-bool failed(int err, std::string* error) {
-    platform_set_errno(err);
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Records the last error and its text in error; always false.
+bool failed(int code, std::string* error, const char* text = nullptr) {
+    if (text)
+        platform_set_error(code, text);
+    else
+        platform_set_errno(code);
     if (error)
-        *error = platform_error_text(err);
+        *error = platform_last_error_text();
     return false;
 }
 
-bool write_in_place(const std::string& path, std::string_view bytes, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+// Whether st is a regular file; otherwise the reason, as failed() records it.
+bool regular(const struct stat& st, std::string* error) {
+    if (S_ISREG(st.st_mode))
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return failed(EISDIR, error);
+    if (S_ISLNK(st.st_mode))
+        return failed(ELOOP, error, kNotFollowed);
+    return failed(EINVAL, error, kNotRegular);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The folder of path, opened, and the name in it.
+struct Place {
+    Fd dir;
+    std::string leaf;
+};
+
+bool open_place(const std::string& path, Place& place, std::string* error) {
+    std::string dir = platform_directory_of(path);
+    place.leaf = path.substr(dir.size());
+    if (place.leaf.empty() || place.leaf == "." || place.leaf == "..")
+        return failed(EISDIR, error);
+    place.dir.fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return place.dir.fd >= 0 || failed(errno, error);
+}
+
+// Creates leaf exclusively in the open folder, never through a link, holding bytes on disk
+// with the given mode; removed again when any step fails.
+bool create_synced(const Place& place, const std::string& leaf, std::string_view bytes,
+                   std::optional<unsigned> mode, std::string* error) {
+    Fd fd(openat(place.dir.fd, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 mode ? 0600 : 0666));
+    if (fd.fd < 0)
         return failed(errno, error);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    bool ok = (!mode || fchmod(fd.fd, *mode & kDataFileModeBits) == 0) && write_all(fd.fd, bytes) &&
+              fsync(fd.fd) == 0;
     int err = errno;
-    if (std::fclose(f) != 0 && ok) {
+    int closed = close(fd.fd);
+    fd.fd = -1;
+    if (ok && closed != 0) {
         ok = false;
         err = errno;
     }
     if (ok)
         return true;
-    remove_file_quietly(path);
+    unlinkat(place.dir.fd, leaf.c_str(), 0);
     return failed(err, error);
 }
 
-bool replace(const std::string& path, std::string_view bytes, std::string* error) {
-    const std::string part = path + ".part";
-    remove_file_quietly(part); // left over from an interrupted write
-    if (!platform_write_synced(part, std::string(bytes)))
-        return failed(platform_last_error().code, error);
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
+bool replace(const Place& place, std::string_view bytes, std::optional<unsigned> mode,
+             std::string* error) {
+    const std::string part = "." + place.leaf + ".part";
+    unlinkat(place.dir.fd, part.c_str(), 0); // left over from an interrupted write
+    if (!create_synced(place, part, bytes, mode, error))
+        return false;
+    if (renameat(place.dir.fd, part.c_str(), place.dir.fd, place.leaf.c_str()) != 0) {
         int err = errno;
-        remove_file_quietly(part);
+        unlinkat(place.dir.fd, part.c_str(), 0);
         return failed(err, error);
     }
-    platform_sync_dir(platform_directory_of(path));
+    fsync(place.dir.fd);
     return true;
+}
+
+bool read_all(int fd, std::string& bytes, std::string* error) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failed(errno, error);
+        if (n == 0)
+            return true;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
 }
 
 } // namespace
 
-void remove_file_quietly(const std::string& path) {
-    std::remove(path.c_str());
+bool something_at(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
+void remove_file_quietly(const std::string& path) {
+    unlink(path.c_str());
+}
+
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
+                                           FinalLink link) {
+    const bool follow = link == FinalLink::follow;
+    // Looked at before it is opened: opening a device can do something by itself.
+    struct stat st;
+    if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
         failed(errno, error);
+        return std::nullopt;
+    }
+    if (!regular(st, error))
+        return std::nullopt;
+    // O_NONBLOCK: what was swapped in meanwhile must not hold us up before fstat refuses it.
+    Fd fd(open(path.c_str(),
+               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+    if (fd.fd < 0) {
+        failed(errno, error, errno == ELOOP && !follow ? kNotFollowed : nullptr);
         return std::nullopt;
     }
     std::string bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
-        bytes.append(buf, n);
-    if (std::ferror(f.get())) {
-        failed(errno, error);
+    if (fstat(fd.fd, &st) != 0 || !regular(st, error) || !read_all(fd.fd, bytes, error))
         return std::nullopt;
-    }
     return bytes;
 }
 
 bool write_whole_file(const std::string& path, std::string_view bytes, WholeFileWrite how,
-                      std::string* error) {
-    return how == WholeFileWrite::replace ? replace(path, bytes, error)
-                                          : write_in_place(path, bytes, error);
+                      std::string* error, std::optional<unsigned> mode) {
+    Place place{Fd(-1), {}};
+    if (!open_place(path, place, error))
+        return false;
+    if (how == WholeFileWrite::replace)
+        return replace(place, bytes, mode, error);
+    if (!create_synced(place, place.leaf, bytes, mode, error))
+        return false;
+    fsync(place.dir.fd);
+    return true;
+}
+
+std::optional<unsigned> regular_file_mode(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        platform_set_errno();
+        return std::nullopt;
+    }
+    if (!regular(st, nullptr))
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+bool link_or_copy_file(const std::string& from, const std::string& to, std::string* error) {
+    std::optional<unsigned> mode = regular_file_mode(from);
+    if (!mode) {
+        if (error)
+            *error = platform_last_error_text();
+        return false;
+    }
+    // Flags 0: a link at `from` gets a second name itself, its target is never reached.
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+        Place place{Fd(-1), {}};
+        if (open_place(to, place, nullptr))
+            fsync(place.dir.fd);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK &&
+        errno != ENOSYS)
+        return failed(errno, error);
+    std::optional<std::string> bytes = read_whole_file(from, error);
+    return bytes && write_whole_file(to, *bytes, WholeFileWrite::create_new, error, *mode);
 }

@@ -17,7 +17,7 @@ std::string machine_host_name() {
 
 std::string machine_id() {
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        std::istringstream in(read_whole_file(path).value_or(""));
+        std::istringstream in(read_whole_file(path, nullptr, FinalLink::follow).value_or(""));
         std::string id;
         if (in >> id)
             return id;

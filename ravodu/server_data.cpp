@@ -129,7 +129,7 @@ std::optional<ServerData> parse_license_data(std::istream& in, std::string* erro
 }
 
 std::optional<ServerData> read_license_data(const std::string& path, std::string* error) {
-    std::optional<std::string> text = read_whole_file(path);
+    std::optional<std::string> text = read_whole_file(path, nullptr, FinalLink::follow);
     if (!text) {
         if (error)
             *error = "cannot open " + path;

@@ -1,7 +1,7 @@
 #include "service/unit_files.h"
 
 #include "platform/last_error.h"
-#include "platform/synced_file.h"
+#include "platform/whole_file.h"
 #include "service/systemd_unit.h"
 
 #include <cerrno>
@@ -24,7 +24,7 @@ std::string folder_of(const std::string& path) {
 // Writes text into a fresh file beside `path`; its name, or empty with the last error set.
 std::string write_temp(const std::string& path, const std::string& text) {
     std::string temp = path + ".new-" + std::to_string(getpid());
-    return platform_write_synced(temp, text) ? temp : std::string();
+    return write_whole_file(temp, text, WholeFileWrite::create_new) ? temp : std::string();
 }
 
 std::optional<std::string> read_regular(int fd) {

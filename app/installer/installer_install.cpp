@@ -2,47 +2,44 @@
 
 #include "app/installer/installer_extract.h"
 #include "app/message_texts.h"
+#include "platform/last_error.h"
 #include "platform/path.h"
 #include "platform/whole_file.h"
 #include "service/license_service.h"
 #include "service/service_control.h"
 
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <cerrno>
 
 namespace {
 
 constexpr size_t kErrorRoom = 128;
 
-// An existing copy may be read-only; its owner gets the right to write it, nobody else.
-void MakeWritableForOwner(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec))
-        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-}
-
+// The copy is the license's: a regular file read without following a link, written whole
+// beside the target and renamed over it (a link there is replaced, never written through),
+// never executable.
 void CopyLicense(const std::string& registeredPath, const std::string& dir,
                  const PageDialogs& dialogs) {
     const std::string source = platform_directory_of(registeredPath) + kLicenseFileName;
-    std::error_code ec;
-    if (!fs::exists(source, ec)) {
+    std::optional<unsigned> mode = regular_file_mode(source);
+    if (!mode && platform_last_error().code == ENOENT) {
         ShowMessageThrough(dialogs,
                            {"MISSING LICENSE FILE!", {"Cannot find source license file", source}});
         return;
     }
-    std::optional<std::string> bytes = read_whole_file(source);
+    std::optional<std::string> bytes = mode ? read_whole_file(source) : std::nullopt;
     if (!bytes) {
-        ShowMessageThrough(dialogs, {"CANNOT READ LICENSE FILE!",
-                                     {"Cannot open existing license file for reading", source}});
+        ShowMessageThrough(
+            dialogs, {"CANNOT READ LICENSE FILE!",
+                      {"Cannot open existing license file for reading", source, LastErrorText()}});
         return;
     }
     const std::string target = platform_join_path(dir, kLicenseFileName);
-    MakeWritableForOwner(target);
-    if (!write_whole_file(target, *bytes, WholeFileWrite::in_place))
-        ShowMessageThrough(dialogs, {"CANNOT OPEN TARGET LICENSE FILE!",
-                                     {"Cannot create license file copy:", target}});
+    // A copy that is there already keeps its readers; its owner may write it from now on.
+    unsigned kept = regular_file_mode(target).value_or(*mode) | 0200;
+    if (!write_whole_file(target, *bytes, WholeFileWrite::replace, nullptr, kept))
+        ShowMessageThrough(dialogs,
+                           {"CANNOT OPEN TARGET LICENSE FILE!",
+                            {"Cannot create license file copy:", target, LastErrorText()}});
 }
 
 } // namespace

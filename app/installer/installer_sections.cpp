@@ -3,9 +3,8 @@
 #include "app/installer/installer_paths.h"
 #include "app/installer/installer_state.h"
 #include "platform/path.h"
+#include "platform/whole_file.h"
 #include "service/service_control.h"
-
-#include <fstream>
 
 namespace {
 constexpr int kRunning = 4;
@@ -21,6 +20,6 @@ InstallerSections DecideInstallerSections(const std::string& serviceName) {
     s.restart_toggle = ServiceQueryState(serviceName) == kRunning;
     s.reregister_toggle = true;
     s.copy_license_toggle =
-        std::ifstream(platform_directory_of(*path) + kLicenseFileName, std::ios::binary).is_open();
+        regular_file_mode(platform_directory_of(*path) + kLicenseFileName).has_value();
     return s;
 }

@@ -3,13 +3,7 @@
 #include "app/message_texts.h"
 #include "platform/last_error.h"
 #include "platform/path.h"
-#include "platform/synced_file.h"
 #include "platform/whole_file.h"
-
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -17,8 +11,6 @@ using Lines = std::vector<std::string>;
 
 constexpr int kLastBackup = 999;
 const char kLicenseName[] = "server_data";
-// Hidden, and outside the backup names and the import filter.
-const char kNewLicenseName[] = ".server_data.new";
 
 // dir as LicenseInstallDir gives it: its separator comes back, also for the root.
 std::string license_path(const std::string& dir) {
@@ -31,8 +23,7 @@ std::string backup_path(const std::string& dir, int n) {
 
 // A dangling link counts as taken: a backup must never land on anything already there.
 bool taken(const std::string& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+    return something_at(path);
 }
 
 std::optional<std::string> first_free_backup(const std::string& dir) {
@@ -72,28 +63,17 @@ void cannot_write(const PageDialogs& d, const std::string& license) {
     tell(d, "IMPORT FILE", {"Cannot open license file for writing:", license, LastErrorText()});
 }
 
-bool rename_path(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        platform_set_errno(ec.value());
-    return !ec;
-}
-
-// The new license is read by the service as the old one was.
-void keep_mode(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::file_status st = fs::status(from, ec);
-    if (!ec)
-        fs::permissions(to, st.permissions(), ec);
-}
-
 // The backup to make, an empty string for none, or nothing when the user or the names refuse.
 std::optional<std::string> agree_backup(const std::string& dir, const PageDialogs& d) {
     std::string license = license_path(dir);
     if (!taken(license)) {
         tell(d, "IMPORT LICENSE", {"Creating new license file:", license});
         return std::string();
+    }
+    // A link or anything else but a file under the license's name is nobody's license.
+    if (!regular_file_mode(license)) {
+        cannot_write(d, license);
+        return std::nullopt;
     }
     std::optional<std::string> backup = first_free_backup(dir);
     if (!backup) {
@@ -111,60 +91,37 @@ std::optional<std::string> agree_backup(const std::string& dir, const PageDialog
     return backup;
 }
 
-// Keeps the license under the backup name as well: a second link to the same file, or, where
-// the file system has no links, a copy on disk. The license itself stays in place.
-bool keep_backup(const std::string& license, const std::string& backup) {
-    std::error_code ec;
-    fs::create_hard_link(license, backup, ec);
-    if (!ec)
-        return true;
-    const std::errc cause = static_cast<std::errc>(ec.value());
-    if (cause != std::errc::operation_not_permitted && cause != std::errc::not_supported &&
-        cause != std::errc::cross_device_link && cause != std::errc::too_many_links &&
-        cause != std::errc::function_not_supported) {
-        platform_set_errno(ec.value());
-        return false;
-    }
-    std::optional<std::string> bytes = read_whole_file(license);
-    if (!bytes || !platform_write_synced(backup, *bytes))
-        return false;
-    keep_mode(license, backup);
-    return true;
-}
-
-// The new license is complete on disk before it is renamed over the old one, and the old one
-// is kept under its backup name before that: there is a whole license under the license's
-// name at every moment, also while the box below is up or after the program is killed.
+// The old license keeps its place and gains its backup name first (a second link to the same
+// file, or a copy where the file system has no links); the new one is complete on disk before
+// it is renamed over the old: there is a whole license under the license's name at every
+// moment, also while the box below is up or after the program is killed. The new license is
+// read by the service as the old one was, but it is data: never executable or set-id.
 void write_license(const std::string& dir, const Lines& lines, const PageDialogs& d) {
     std::optional<std::string> backup = agree_backup(dir, d);
     if (!backup)
         return;
     std::string license = license_path(dir);
-    std::string fresh = dir + platform_separator + kNewLicenseName;
-    remove_file_quietly(fresh); // left over from an interrupted import
-    if (!platform_write_synced(fresh, joined(lines))) {
-        cannot_write(d, license);
-        return;
-    }
+    std::optional<unsigned> mode;
     if (!backup->empty()) {
-        keep_mode(license, fresh);
-        if (!keep_backup(license, *backup)) {
-            remove_file_quietly(fresh);
+        mode = regular_file_mode(license);
+        if (!mode) {
+            cannot_write(d, license);
+            return;
+        }
+        if (!link_or_copy_file(license, *backup)) {
             tell(d, "IMPORT LICENSE", {"Cannot rename existing file:", license, "to", *backup});
             return;
         }
     }
-    if (!rename_path(fresh, license)) {
-        int err = platform_last_error().code;
+    if (!write_whole_file(license, joined(lines), WholeFileWrite::replace, nullptr, mode)) {
+        PlatformError err = platform_last_error();
         // The old license never left its place; its second name goes again.
         if (!backup->empty())
             remove_file_quietly(*backup);
-        remove_file_quietly(fresh);
-        platform_set_errno(err);
+        platform_set_error(err.code, err.text);
         cannot_write(d, license);
         return;
     }
-    platform_sync_dir(dir.empty() ? "/" : dir);
     if (!backup->empty())
         tell(d, "IMPORT LICENSE",
              {"Writing New License data to:", license, "Previous file saved to", *backup});

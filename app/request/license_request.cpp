@@ -95,8 +95,9 @@ std::optional<std::string> save_request(const std::string& text, const PageDialo
         if (!dir)
             return std::nullopt;
         std::string path = platform_join_path(*dir, kInfoName);
-        // In place, and gone again when only half of it could be written: never mailed so.
-        if (write_whole_file(path, text, WholeFileWrite::in_place))
+        // Whole or not at all, never half of it mailed; what lies under the name is replaced,
+        // a link there never written through.
+        if (write_whole_file(path, text, WholeFileWrite::replace))
             return path;
         d.message(PageMessage{
             "CANNOT SAVE FILE",

@@ -36,7 +36,7 @@ std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
         return std::nullopt;
     }
     std::string copy_path = platform_join_path(temp_dir, "ravodu_log.txt");
-    if (!write_whole_file(copy_path, *log, WholeFileWrite::in_place)) {
+    if (!write_whole_file(copy_path, *log, WholeFileWrite::replace)) {
         ShowMessageThrough(dialogs,
                            {kOpenLogTitle, {"Cannot open temporary file.", LastErrorText()}});
         return std::nullopt;

@@ -55,6 +55,8 @@ TEST_F(VoralicSettings, KillNamesTheMalformedKeySettingNeverItsValue) {
          "KILL ERROR\nVORA_JOB_END_KEY_FILE " + dir + "/key does not hold 32 hexadecimal digits\n"},
     };
     std::ofstream(dir + "/key") << bad << "\n";
+    std::filesystem::permissions(dir + "/key", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write);
     for (const Case& c : cases) {
         // The server is never asked: only the connection is opened.
         FakePeer peer(std::vector<PeerStep>{}, false);

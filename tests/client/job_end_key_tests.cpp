@@ -18,6 +18,7 @@ struct KeyCase {
     const char* env;       // VORA_JOB_END_KEY, nullptr: unset
     const char* file_text; // the file VORA_JOB_END_KEY_FILE names, nullptr: unset
     bool missing_file;     // the variable names a file that does not exist
+    unsigned mode;         // the file's permission bits
     bool key;              // a key results
     std::string problem;   // part of what is said, "" for nothing
 };
@@ -37,24 +38,31 @@ TEST(JobEndKeySettings, MalformedSettingsAreNamedAndTheFileIsStillTried) {
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/key";
     const KeyCase cases[] = {
-        {"nothing set", nullptr, nullptr, false, false, ""},
-        {"good variable", kGood, nullptr, false, true, ""},
-        {"bad variable alone", kBadValue, nullptr, false, false,
+        {"nothing set", nullptr, nullptr, false, 0600, false, ""},
+        {"good variable", kGood, nullptr, false, 0600, true, ""},
+        {"bad variable alone", kBadValue, nullptr, false, 0600, false,
          "VORA_JOB_END_KEY is not 32 hexadecimal digits"},
-        {"bad variable, good file", kBadValue, "  00112233445566778899AABBCCDDEEFF\n", false, true,
-         "VORA_JOB_END_KEY is not 32 hexadecimal digits"},
-        {"bad file", nullptr, kBadValue, false, false,
+        {"bad variable, good file", kBadValue, "  00112233445566778899AABBCCDDEEFF\n", false, 0640,
+         true, "VORA_JOB_END_KEY is not 32 hexadecimal digits"},
+        {"bad file", nullptr, kBadValue, false, 0600, false,
          "VORA_JOB_END_KEY_FILE " + path + " does not hold 32 hexadecimal digits"},
-        {"empty file", nullptr, "", false, false, "does not hold 32 hexadecimal digits"},
-        {"missing file", nullptr, nullptr, true, false,
+        {"empty file", nullptr, "", false, 0600, false, "does not hold 32 hexadecimal digits"},
+        {"missing file", nullptr, nullptr, true, 0600, false,
          "Cannot read VORA_JOB_END_KEY_FILE " + path + ": No such file"},
+        // Known to every local user, or theirs to choose: refused, its path named.
+        {"file readable by others", nullptr, kGood, false, 0644, false,
+         "VORA_JOB_END_KEY_FILE " + path + " may be read or written by other users"},
+        {"file writable by others", nullptr, kGood, false, 0662, false,
+         "VORA_JOB_END_KEY_FILE " + path + " may be read or written by other users"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
         c.env ? setenv("VORA_JOB_END_KEY", c.env, 1) : unsetenv("VORA_JOB_END_KEY");
-        if (c.file_text)
+        if (c.file_text) {
             std::ofstream(path) << c.file_text;
+            std::filesystem::permissions(path, std::filesystem::perms(c.mode));
+        }
         c.file_text || c.missing_file ? setenv("VORA_JOB_END_KEY_FILE", path.c_str(), 1)
                                       : unsetenv("VORA_JOB_END_KEY_FILE");
         JobEndKeySettings s = read_job_end_key_settings();
@@ -66,6 +74,7 @@ TEST(JobEndKeySettings, MalformedSettingsAreNamedAndTheFileIsStillTried) {
         EXPECT_NE(said.find(c.problem), std::string::npos) << said;
         EXPECT_EQ(c.problem.empty(), said.empty()) << said;
         EXPECT_EQ(said.find(kBadValue), std::string::npos) << "the value is never shown";
+        EXPECT_EQ(said.find(kGood), std::string::npos) << "the key is never shown";
     }
     unsetenv("VORA_JOB_END_KEY");
     unsetenv("VORA_JOB_END_KEY_FILE");

@@ -61,15 +61,18 @@ struct WholeFileTest : ::testing::Test {
 const std::string kBinary("line\r\n\0\xff\x1a end", 13);
 
 TEST_F(WholeFileTest, BytesComeBackUnchangedBothWays) {
-    for (WholeFileWrite how : {WholeFileWrite::in_place, WholeFileWrite::replace}) {
+    for (WholeFileWrite how : {WholeFileWrite::create_new, WholeFileWrite::replace}) {
         const std::string path = at("data");
-        ASSERT_TRUE(write_whole_file(path, "an older and longer content", how));
+        remove_file_quietly(path);
+        ASSERT_TRUE(write_whole_file(path, "an older and longer content", WholeFileWrite::replace));
+        if (how == WholeFileWrite::create_new)
+            remove_file_quietly(path);
         ASSERT_TRUE(write_whole_file(path, kBinary, how));
         EXPECT_EQ(ReadFile(path), kBinary);
         std::optional<std::string> back = read_whole_file(path);
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, kBinary);
-        EXPECT_FALSE(fs::exists(path + ".part"));
+        EXPECT_FALSE(fs::exists(at(".data.part")));
     }
 }
 
@@ -84,7 +87,7 @@ TEST_F(WholeFileTest, ReadFailuresSayWhy) {
 
 TEST_F(WholeFileTest, WriteFailuresSayWhyAndLeaveNothing) {
     std::string error;
-    for (WholeFileWrite how : {WholeFileWrite::in_place, WholeFileWrite::replace}) {
+    for (WholeFileWrite how : {WholeFileWrite::create_new, WholeFileWrite::replace}) {
         EXPECT_FALSE(write_whole_file(at("no/such/dir"), "x", how, &error));
         EXPECT_EQ(error, "No such file or directory");
         EXPECT_EQ(platform_last_error().code, ENOENT);
@@ -96,12 +99,12 @@ TEST_F(WholeFileTest, WriteFailuresSayWhyAndLeaveNothing) {
 // bytes in place.
 TEST_F(WholeFileTest, ReplaceNeverLosesTheOldBytes) {
     const std::string path = at("server_data");
-    ASSERT_TRUE(write_whole_file(path, "old", WholeFileWrite::in_place));
-    ASSERT_TRUE(write_whole_file(path + ".part", "stale", WholeFileWrite::in_place));
+    ASSERT_TRUE(write_whole_file(path, "old", WholeFileWrite::create_new));
+    ASSERT_TRUE(write_whole_file(at(".server_data.part"), "stale", WholeFileWrite::create_new));
     ASSERT_TRUE(write_whole_file(path, "new", WholeFileWrite::replace));
     EXPECT_EQ(ReadFile(path), "new");
 
-    fs::create_directories(path + ".part/busy");
+    fs::create_directories(at(".server_data.part/busy"));
     std::string error;
     EXPECT_FALSE(write_whole_file(path, "newer", WholeFileWrite::replace, &error));
     EXPECT_EQ(error, "File exists");

@@ -5,9 +5,9 @@
 #include "platform/path.h"
 #include "platform/self_path.h"
 #include "platform/socket.h"
-#include "platform/synced_file.h"
 #include "platform/temp_dir.h"
 #include "platform/user_name.h"
+#include "platform/whole_file.h"
 #include "platform/win32/system_error.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +78,9 @@ struct TempFolder : ::testing::Test {
 
 TEST_F(TempFolder, SyncedFileIsWrittenOnceAndNeverOverwritten) {
     std::string path = (root / "data").string();
-    ASSERT_TRUE(platform_write_synced(path, std::string("a\nb\0c", 5)));
+    ASSERT_TRUE(write_whole_file(path, std::string("a\nb\0c", 5), WholeFileWrite::create_new));
     EXPECT_EQ(ReadFile(path), std::string("a\nb\0c", 5)); // bytes as they are, no CR added
-    EXPECT_FALSE(platform_write_synced(path, "other"));
+    EXPECT_FALSE(write_whole_file(path, "other", WholeFileWrite::create_new));
     EXPECT_EQ(platform_last_error().code, ERROR_FILE_EXISTS);
     EXPECT_EQ(ReadFile(path), std::string("a\nb\0c", 5));
 }

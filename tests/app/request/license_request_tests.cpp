@@ -155,14 +155,30 @@ TEST_F(LicenseRequest, UnwritableDirectoryAsksAgain) {
     EXPECT_EQ(read_text(save + "/VORA_SERVER_INFO").substr(0, 13), "Acme Widgets\n");
 }
 
+// A write that cannot be made is said, and the user asked again: here the name the file is
+// written under before it takes its own is held by a folder.
 TEST_F(LicenseRequest, AFailedWriteIsNotASave) {
     install_fake_server("h1\nh2\nh3\nh4\nBODY\n");
-    ScratchDir full;
-    fs::create_symlink("/dev/full", full.path("VORA_SERVER_INFO"));
-    fake.directories = {full.root.string(), save};
+    ScratchDir held;
+    fs::create_directories(held.path(".VORA_SERVER_INFO.part/busy"));
+    fake.directories = {held.root.string(), save};
     EXPECT_EQ(generate(), instructions(save + "/VORA_SERVER_INFO", "Acme Widgets"));
     ASSERT_EQ(fake.messages.size(), 1u);
-    EXPECT_EQ(fake.messages[0].lines.at(2), "No space left on device");
+    EXPECT_EQ(fake.messages[0].lines.at(2), "File exists");
+    EXPECT_FALSE(fs::exists(held.path("VORA_SERVER_INFO")));
+}
+
+// A link planted under the request's name is replaced by the request, never written through.
+TEST_F(LicenseRequest, APlantedLinkIsReplacedNotWrittenThrough) {
+    install_fake_server("h1\nh2\nh3\nh4\nBODY\n");
+    ScratchDir planted;
+    write_text(planted.path("victim"), "not yours\n");
+    fs::create_symlink(planted.path("victim"), planted.path("VORA_SERVER_INFO"));
+    fake.directories = {planted.root.string()};
+    EXPECT_EQ(generate(), instructions(planted.path("VORA_SERVER_INFO"), "Acme Widgets"));
+    EXPECT_EQ(read_text(planted.path("victim")), "not yours\n");
+    EXPECT_FALSE(fs::is_symlink(planted.path("VORA_SERVER_INFO")));
+    EXPECT_EQ(read_text(planted.path("VORA_SERVER_INFO")).substr(0, 13), "Acme Widgets\n");
 }
 
 TEST_F(LicenseRequest, ServerThatWritesNothing) {
