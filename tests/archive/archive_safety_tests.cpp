@@ -128,3 +128,22 @@ TEST_F(Traversal, ApplyingModesSkipsSymbolicLinks) {
     archive_apply_modes(&through);
     expect_outside_untouched();
 }
+
+#ifndef _WIN32
+// A second name of a file outside, planted where a member goes: extraction takes the name
+// away and writes its own file, and no mode is ever set on the file the name shared.
+TEST_F(Traversal, AHardLinkAtTheTargetIsUnlinkedWithoutTouchingItsFile) {
+    fs::create_hard_link(outside / "victim", "hard");
+    ArchiveMember file{ARCHIVE_FILE, 0, 0755, 8, "hard", nullptr};
+    EXPECT_EQ(archive_extract_member(archive, &file), ARCHIVE_EXTRACT_OK);
+    EXPECT_EQ(read_file("hard"), "payload!");
+    fs::remove("hard");
+    expect_outside_untouched();
+
+    // Planted after extraction, before the modes are applied.
+    fs::create_hard_link(outside / "victim", "hard");
+    archive_apply_modes(&file);
+    fs::remove("hard");
+    expect_outside_untouched();
+}
+#endif

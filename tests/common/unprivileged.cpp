@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <iostream>
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -70,4 +74,34 @@ int RerunUnprivileged() {
     if (WEXITSTATUS(status) == 0 && output.find("[  PASSED  ] 1 test.") == std::string::npos)
         return -1;
     return WEXITSTATUS(status);
+}
+
+pid_t StartAsUnusedUser(int (*body)(void*), void* arg) {
+    const uid_t id = UnusedUserId();
+    const bool drop = RunsAsRoot();
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (drop &&
+        (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0))
+        _exit(126);
+    _exit(body(arg));
+}
+
+int FinishChild(pid_t pid, int seconds) {
+    if (pid < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (got < 0 || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }

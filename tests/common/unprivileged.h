@@ -14,3 +14,12 @@ bool RunsAsRoot();
 // supplementary groups; the child's exit status (0 when the test passed), or -1 when it could
 // not be run. Its output goes to this test's output.
 int RerunUnprivileged();
+
+// Starts body in a forked child that runs as UnusedUserId() (its gid the same, no supplementary
+// groups) when this process is root, else as this user: an attacker beside a root run. The
+// child ends with body's result. Its pid, or -1 when it could not be started.
+pid_t StartAsUnusedUser(int (*body)(void*), void* arg);
+
+// Waits for a child started above; its exit status, or -1 when it did not exit by itself
+// within `seconds` (it is killed then).
+int FinishChild(pid_t pid, int seconds);

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -112,3 +115,93 @@ TEST_F(WholeFileTest, ReplaceNeverLosesTheOldBytes) {
 }
 
 } // namespace
+
+#ifndef _WIN32
+namespace {
+
+// What a reader is refused, and why: anything but a regular file reached without a final link.
+TEST_F(WholeFileTest, ReadsOnlyRegularFilesNeverThroughALinkNorWaitingOnAFifo) {
+    ASSERT_TRUE(write_whole_file(at("file"), "secret", WholeFileWrite::create_new));
+    fs::create_symlink(at("file"), at("link"));
+    fs::create_symlink(at("nowhere"), at("dangling"));
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0600), 0);
+    fs::create_directory(at("dir"));
+    const std::pair<std::string, const char*> cases[] = {
+        {at("link"), "Is a symbolic link, which is not followed"},
+        {at("dangling"), "Is a symbolic link, which is not followed"},
+        {at("fifo"), "Is not a regular file"}, // no writer ever comes: a blocking open would hang
+        {"/dev/null", "Is not a regular file"},
+        {at("dir"), "Is a directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        std::string error;
+        EXPECT_FALSE(read_whole_file(path, &error)) << path;
+        EXPECT_EQ(error, why) << path;
+        EXPECT_FALSE(regular_file_mode(path)) << path;
+    }
+    EXPECT_EQ(read_whole_file(at("link"), nullptr, FinalLink::follow), "secret");
+    EXPECT_FALSE(read_whole_file(at("fifo"), nullptr, FinalLink::follow));
+    EXPECT_FALSE(link_or_copy_file(at("link"), at("second")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("second"))));
+}
+
+TEST_F(WholeFileTest, ALinkAtTheTargetIsReplacedNeverWrittenThrough) {
+    ASSERT_TRUE(write_whole_file(at("victim"), "precious", WholeFileWrite::create_new));
+    fs::create_symlink(at("victim"), at("target"));
+    ASSERT_TRUE(write_whole_file(at("target"), "new", WholeFileWrite::replace, nullptr, 0640));
+    EXPECT_EQ(ReadFile(at("victim")), "precious");
+    EXPECT_FALSE(fs::is_symlink(at("target")));
+    EXPECT_EQ(ReadFile(at("target")), "new");
+
+    fs::create_symlink(at("nowhere"), at("dangling"));
+    std::string error;
+    EXPECT_FALSE(write_whole_file(at("dangling"), "x", WholeFileWrite::create_new, &error));
+    EXPECT_EQ(error, "File exists");
+    EXPECT_FALSE(fs::exists(at("nowhere")));
+}
+
+// A mode asked for lands on the file whatever the umask, without execute or set-id bits.
+TEST_F(WholeFileTest, ModesAreDataModes) {
+    const std::pair<unsigned, unsigned> cases[] = {
+        {0640, 0640}, {0666, 0666}, {06777, 0666}, {04755, 0644}, {0400, 0400}};
+    mode_t saved = umask(077);
+    for (const auto& [asked, got] : cases) {
+        remove_file_quietly(at("data"));
+        ASSERT_TRUE(write_whole_file(at("data"), "x", WholeFileWrite::replace, nullptr, asked));
+        EXPECT_EQ(regular_file_mode(at("data")), got) << std::oct << asked;
+    }
+    umask(saved);
+}
+
+// A write that fails part of the way (a full disk, here a file size limit) keeps the old bytes
+// and leaves nothing beside them.
+TEST_F(WholeFileTest, AFailedReplacementKeepsTheOldBytes) {
+    ASSERT_TRUE(write_whole_file(at("server_data"), "old", WholeFileWrite::create_new));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    bool written =
+        write_whole_file(at("server_data"), std::string(100, 'x'), WholeFileWrite::replace, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(ReadFile(at("server_data")), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 1);
+}
+
+TEST_F(WholeFileTest, ASecondNameIsALinkToTheSameFile) {
+    ASSERT_TRUE(
+        write_whole_file(at("server_data"), "lic", WholeFileWrite::create_new, nullptr, 0640));
+    ASSERT_TRUE(link_or_copy_file(at("server_data"), at("server_data.1")));
+    EXPECT_TRUE(fs::equivalent(at("server_data"), at("server_data.1")));
+    std::string error;
+    EXPECT_FALSE(link_or_copy_file(at("server_data"), at("server_data.1"), &error));
+    EXPECT_EQ(error, "File exists");
+}
+
+} // namespace
+#endif

@@ -279,3 +279,39 @@ TEST_F(ServiceInstaller, MissingLicenseIsReportedAndTheInstallationGoesOn) {
     EXPECT_TRUE(fs::exists(fresh / "RAVODU.EXE"));
     EXPECT_EQ(ServiceGetBinaryPath(name), (install / "RAVODU.EXE").string()) << "not re-pointed";
 }
+
+// Links a member of the license administrators can plant in the installation and in the new
+// folder: the copy neither reads through the one (a file only root may read would be copied
+// for every reader of the license) nor writes through the other (root would write anywhere).
+TEST_F(ServiceInstaller, CopyingTheLicenseNeverGoesThroughAPlantedLink) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(false));
+    const fs::path secret = root / "shadow";
+    const fs::path victim = root / "cron";
+    WriteFile(secret, "root:secret\n");
+    WriteFile(victim, "precious\n");
+    fs::permissions(secret, fs::perms::owner_read);
+    const fs::path source = install / "server_data";
+    fs::remove(source);
+    fs::create_symlink(secret, source);
+    fs::path fresh = root / "fresh";
+    fs::create_directories(fresh);
+    InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), true, false);
+    ASSERT_FALSE(recorded.messages.empty());
+    EXPECT_EQ(recorded.messages[0],
+              (PageMessage{"CANNOT READ LICENSE FILE!",
+                           {"Cannot open existing license file for reading", source.string(),
+                            "Is a symbolic link, which is not followed"}}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fresh / "server_data")));
+
+    fs::remove(source);
+    WriteFile(source, server_data);
+    fs::path other = root / "other";
+    fs::create_directories(other);
+    fs::create_symlink(victim, other / "server_data");
+    recorded.messages.clear();
+    InstallNewCopy(installer.state, recorded.dialogs(), other.string(), true, false);
+    EXPECT_EQ(ReadFile(victim), "precious\n");
+    EXPECT_FALSE(fs::is_symlink(other / "server_data"));
+    EXPECT_EQ(ReadFile(other / "server_data"), server_data);
+}

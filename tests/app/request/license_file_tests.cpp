@@ -1,17 +1,22 @@
 #include "app/request/license_file.h"
 
 #include "page_test_util.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -362,4 +367,185 @@ TEST_F(LicenseFile, ThereIsAWholeLicenseAtEveryStepOfAReplacement) {
     }
     EXPECT_EQ(boxes, 6);
     EXPECT_EQ(reader.Finish(), 0) << "1: the license was missing, 2: it was incomplete";
+}
+
+// What an account that may write the installation (a member of the license administrators)
+// can plant there for root's next import, tried with the account's own rights. The victim is a
+// program only root may change, as /usr/bin/passwd is.
+struct LicenseAttacks : LicenseFile {
+    ScratchDir system;
+    std::string victim = system.path("passwd");
+    const std::string victim_bytes = "#!/bin/sh\necho the real program\n";
+    const unsigned victim_mode = RunsAsRoot() ? 04755 : 0755;
+
+    void SetUp() override {
+        write_text(victim, victim_bytes);
+        fs::permissions(victim, fs::perms(victim_mode));
+        // The installation is the member's to write, as the shared folder is.
+        if (RunsAsRoot()) {
+            ASSERT_EQ(chown(install.root.c_str(), UnusedUserId(), UnusedUserId()), 0);
+        }
+    }
+    // Runs what the member does and waits for it.
+    void as_member(int (*body)(void*), void* arg) {
+        ASSERT_EQ(FinishChild(StartAsUnusedUser(body, arg), 30), 0);
+    }
+    void expect_victim_untouched() {
+        EXPECT_EQ(read_text(victim), victim_bytes);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(victim).permissions()), victim_mode);
+    }
+    // Whatever is under the license's name now is data, never a program.
+    void expect_license_is_data() {
+        struct stat st;
+        ASSERT_EQ(lstat(license.c_str(), &st), 0);
+        if (S_ISREG(st.st_mode)) {
+            EXPECT_EQ(st.st_mode & 07111, 0u) << std::oct << st.st_mode;
+        }
+    }
+};
+
+struct Plant {
+    std::string target, at;
+    unsigned mode = 0; // for a file of the member's own at `at`, else a link to target
+};
+
+int plant(void* arg) {
+    const Plant& p = *static_cast<Plant*>(arg);
+    if (p.mode == 0)
+        return symlink(p.target.c_str(), p.at.c_str()) == 0 ? 0 : 1;
+    int fd = open(p.at.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    bool ok = fd >= 0 && write(fd, "HOST old\n", 9) == 9 && fchmod(fd, p.mode) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok ? 0 : 1;
+}
+
+TEST_F(LicenseAttacks, ALicenseLinkedToAProgramIsRefused) {
+    Plant link{victim, license};
+    as_member(plant, &link);
+    fake.answers = {true};
+    EXPECT_TRUE(press("Import Clipboard", "#!/bin/sh\nid\n"));
+    ASSERT_FALSE(fake.messages.empty());
+    EXPECT_EQ(message(0), (Lines{"IMPORT FILE", "Cannot open license file for writing:", license,
+                                 "Is a symbolic link, which is not followed"}));
+    expect_victim_untouched();
+    EXPECT_TRUE(fs::is_symlink(license));
+}
+
+TEST_F(LicenseAttacks, SetIdAndExecuteBitsOfTheOldLicenseAreNotKept) {
+    Plant own{"", license, 06777};
+    as_member(plant, &own);
+    fake.answers = {true};
+    EXPECT_TRUE(press("Import Clipboard", "#!/bin/sh\nid\n"));
+    EXPECT_EQ(read_text(license), "#!/bin/sh\nid\n");
+    expect_license_is_data();
+    EXPECT_EQ(static_cast<unsigned>(fs::status(license).permissions()), 0666u)
+        << "read and written by whoever could before";
+}
+
+// The member swaps a link to the victim in for every file that appears beside the license
+// while root imports, until root is done.
+struct Swapper {
+    std::string dir, victim;
+    int done = -1;  // read end of a pipe that root closes when the import is over
+    int ready = -1; // write end of a pipe that says when the folder is watched
+    int done_writer = -1;
+};
+
+int swap_links_in(void* arg) {
+    const Swapper& s = *static_cast<Swapper*>(arg);
+    close(s.done_writer);
+    int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, s.dir.c_str(), IN_CREATE) < 0) {
+        std::perror("inotify");
+        return 1;
+    }
+    if (write(s.ready, "w", 1) != 1)
+        return 1;
+    close(s.ready);
+    pollfd fds[2] = {{watch, POLLIN, 0}, {s.done, POLLIN, 0}};
+    alignas(inotify_event) char buf[4096];
+    while (poll(fds, 2, 20000) > 0 && !(fds[1].revents & (POLLIN | POLLHUP))) {
+        ssize_t n = read(watch, buf, sizeof buf);
+        for (ssize_t at = 0; at < n;) {
+            auto* e = reinterpret_cast<inotify_event*>(buf + at);
+            std::string name = e->len ? e->name : "";
+            if (name.starts_with(".server_data")) {
+                std::string path = s.dir + "/" + name;
+                unlink(path.c_str());
+                symlink(s.victim.c_str(), path.c_str());
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    return 0;
+}
+
+TEST_F(LicenseAttacks, ALinkSwappedInForTheNewFileNeverChangesItsTarget) {
+    Plant own{"", license, 06777};
+    as_member(plant, &own);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    Swapper s{install.root.string(), victim, done[0], ready[1], done[1]};
+    pid_t swapper = StartAsUnusedUser(swap_links_in, &s);
+    close(ready[1]);
+    char word[16] = {};
+    ASSERT_GT(read(ready[0], word, sizeof word - 1), 0) << "the member watches the folder";
+    // The window between the new file's creation and its rename is short: many imports give
+    // the member many chances to win it.
+    for (int i = 0;
+         i < 200 && static_cast<unsigned>(fs::status(victim).permissions()) == victim_mode; ++i) {
+        fake.answers = {true};
+        press("Import Clipboard", "#!/bin/sh\nid\n");
+        if (fs::is_symlink(license)) // the member's link won the rename: he may write it anyway
+            break;
+    }
+    close(done[1]);
+    EXPECT_EQ(FinishChild(swapper, 30), 0);
+    close(done[0]);
+    close(ready[0]);
+    expect_victim_untouched();
+    expect_license_is_data();
+}
+
+// A FIFO under the license's name would hold the window for good.
+TEST_F(LicenseAttacks, AFifoIsNeverOpenedToWait) {
+    ASSERT_EQ(mkfifo(license.c_str(), 0666), 0);
+    std::atomic<bool> over{false};
+    // Lets a reader that blocks go again, so that a fault fails the test instead of hanging it.
+    std::thread release([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!over && std::chrono::steady_clock::now() < deadline) {
+            int fd = open(license.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::optional<Lines> shown = press("View Existing");
+    over = true;
+    release.join();
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(message(0),
+              (Lines{"VIEW FILE", "Cannot open 'server_data' in installation directory:",
+                     install.root.string(), "Is not a regular file"}));
+}
+
+// A link to a file only root may read, offered as a backup to import from: its bytes would
+// become a license that every reader of the license can read.
+TEST_F(LicenseAttacks, AChosenLinkIsNotImported) {
+    write_text(license, "HOST old\n");
+    write_text(system.path("shadow"), "root:secret\n");
+    fs::permissions(system.path("shadow"), fs::perms::owner_read);
+    Plant link{system.path("shadow"), install.path("server_data.1")};
+    as_member(plant, &link);
+    fake.files = {install.path("server_data.1")};
+    fake.answers = {true};
+    EXPECT_FALSE(press("Import License File"));
+    EXPECT_EQ(message(0), (Lines{"VIEW FILE", "Cannot import file",
+                                 "Is a symbolic link, which is not followed"}));
+    EXPECT_EQ(read_text(license), "HOST old\n");
 }
