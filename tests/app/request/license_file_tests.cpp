@@ -499,8 +499,12 @@ TEST_F(LicenseAttacks, ALinkSwappedInForTheNewFileNeverChangesItsTarget) {
          i < 200 && static_cast<unsigned>(fs::status(victim).permissions()) == victim_mode; ++i) {
         fake.answers = {true};
         press("Import Clipboard", "#!/bin/sh\nid\n");
-        if (fs::is_symlink(license)) // the member's link won the rename: he may write it anyway
-            break;
+        // Where the member's link won the rename, the license is his link: he may write the
+        // license anyway. He puts his own file back for the next round.
+        if (fs::is_symlink(license)) {
+            fs::remove(license);
+            as_member(plant, &own);
+        }
     }
     close(done[1]);
     EXPECT_EQ(FinishChild(swapper, 30), 0);
