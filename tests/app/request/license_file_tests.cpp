@@ -394,11 +394,12 @@ struct LicenseAttacks : LicenseFile {
         EXPECT_EQ(read_text(victim), victim_bytes);
         EXPECT_EQ(static_cast<unsigned>(fs::status(victim).permissions()), victim_mode);
     }
-    // Whatever is under the license's name now is data, never a program.
+    // What the importing account wrote under the license's name is data, never a program; a
+    // file of the member's own (an import that was refused) is no more than he had before.
     void expect_license_is_data() {
         struct stat st;
         ASSERT_EQ(lstat(license.c_str(), &st), 0);
-        if (S_ISREG(st.st_mode)) {
+        if (S_ISREG(st.st_mode) && RunsAsRoot() && st.st_uid != UnusedUserId()) {
             EXPECT_EQ(st.st_mode & 07111, 0u) << std::oct << st.st_mode;
         }
     }
@@ -497,14 +498,14 @@ TEST_F(LicenseAttacks, ALinkSwappedInForTheNewFileNeverChangesItsTarget) {
     // the member many chances to win it.
     for (int i = 0;
          i < 200 && static_cast<unsigned>(fs::status(victim).permissions()) == victim_mode; ++i) {
-        fake.answers = {true};
-        press("Import Clipboard", "#!/bin/sh\nid\n");
-        // Where the member's link won the rename, the license is his link: he may write the
-        // license anyway. He puts his own file back for the next round.
+        // Where the member's link won the last rename, the license is his link (he may write
+        // the license anyway); he puts his own file back for this round.
         if (fs::is_symlink(license)) {
             fs::remove(license);
             as_member(plant, &own);
         }
+        fake.answers = {true};
+        press("Import Clipboard", "#!/bin/sh\nid\n");
     }
     close(done[1]);
     EXPECT_EQ(FinishChild(swapper, 30), 0);
