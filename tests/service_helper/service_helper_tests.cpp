@@ -196,7 +196,9 @@ TEST_F(Helper, RefusesAbuseAndChangesNothing) {
     const auto before = snapshot();
     for (const Case& c : cases) {
         HelperRun r = helper(c.args);
-        std::string shown = c.args.empty() ? "(none)" : c.args[0] + " " + c.args[1];
+        std::string shown = "(none)";
+        for (size_t i = 0; i < c.args.size() && i < 2; ++i)
+            shown = (i ? shown + " " : "") + c.args[i];
         EXPECT_EQ(r.status, 1) << shown << ": " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << ": " << r.output;
         EXPECT_NE(r.output.find("nothing was changed"), std::string::npos) << r.output;
