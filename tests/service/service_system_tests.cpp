@@ -14,6 +14,7 @@
 #include "service/unit_helper.h"
 
 #include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
 
 #include <cerrno>
 #include <chrono>
@@ -200,13 +201,38 @@ const fs::path kEvilUnit = "/home/vora-asker/vora-evil.service";
 const char kVictimUnit[] = "vora-victim.service";
 const fs::path kVictimRan = "/var/lib/vora-victim-ran";
 
+// What the system manager answers this very process, which may not ask for a password.
+std::string systemd_answer(const char* method) {
+    sd_bus* bus = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const char* dest = "org.freedesktop.systemd1";
+    const char* path = "/org/freedesktop/systemd1";
+    const char* iface = "org.freedesktop.systemd1.Manager";
+    const std::string evil = kEvilUnit.string();
+    int r = sd_bus_open_system(&bus);
+    if (r >= 0 && std::string(method) == "EnableUnitFiles")
+        r = sd_bus_call_method(bus, dest, path, iface, method, &error, nullptr, "asbb", 1,
+                               evil.c_str(), 0, 1);
+    else if (r >= 0 && std::string(method) == "StartUnit")
+        r = sd_bus_call_method(bus, dest, path, iface, method, &error, nullptr, "ss", kVictimUnit,
+                               "replace");
+    else if (r >= 0)
+        r = sd_bus_call_method(bus, dest, path, iface, method, &error, nullptr, "");
+    std::string answer = r >= 0 ? "allowed" : error.name ? error.name : "failed";
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(bus);
+    return answer;
+}
+
+// The same process, and the other processes of its session.
 void expect_systemd_refuses_this_session() {
+    for (const char* method : {"EnableUnitFiles", "StartUnit", "Reload"})
+        EXPECT_NE(systemd_answer(method), "allowed") << method;
     EXPECT_NE(std::system(("systemctl --no-ask-password enable " + kEvilUnit.string()).c_str()), 0)
         << "enabled a unit of the session's own";
     EXPECT_NE(
         std::system((std::string("systemctl --no-ask-password start ") + kVictimUnit).c_str()), 0)
         << "started another unit";
-    EXPECT_NE(std::system("systemctl --no-ask-password daemon-reload"), 0) << "reloaded";
 }
 
 void plant_units() {
@@ -233,8 +259,9 @@ TEST_F(SystemManager, OurPasswordCoversNothingElse) {
         start_agent(agent);
         EXPECT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
         EXPECT_EQ(agent.prompts, 1) << agent.transcript;
-        expect_systemd_refuses_this_session();
+        // Without a password: systemd's own prompt for its actions would name them.
         StopPasswordAgent(agent);
+        expect_systemd_refuses_this_session();
         return;
     }
     prepare_asker();
