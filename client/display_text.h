@@ -3,10 +3,10 @@
 // Windows-1252.
 #pragma once
 
+#include "platform/text.h"
+
 #include <string>
 #include <string_view>
-
-bool valid_utf8(std::string_view text);
 
 // The text in UTF-8, decoded line by line.
 std::string display_text(std::string_view bytes);

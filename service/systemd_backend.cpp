@@ -2,6 +2,7 @@
 
 #include "platform/last_error.h"
 #include "service/systemd_unit.h"
+#include "service/unit_change.h"
 #include "service/unit_files.h"
 #include "service/unit_helper.h"
 
@@ -126,9 +127,9 @@ std::string unit_file_path(const Handle& h) {
     return service_unit_dir(h.user) + "/" + h.unit;
 }
 
-// Whether we write unit files ourselves: in a user's manager, or as root. Anybody else has
-// the privileged helper write them into the system manager's folder.
-bool writes_directly(const Handle& h) {
+// Whether we change our units ourselves: in a user's manager, or as root. Anybody else has
+// the privileged helper make each change in the system manager.
+bool changes_directly(const Handle& h) {
     return h.user || geteuid() == 0;
 }
 
@@ -144,26 +145,6 @@ bool units_writable(bool user) {
     if (access(dir.c_str(), W_OK | X_OK) == 0)
         return true;
     return fail(EACCES, "No right to write unit files in " + service_unit_dir(user));
-}
-
-bool create_unit_file(const Handle& h, const std::string& binary_path) {
-    if (!writes_directly(h))
-        return run_unit_helper({"create", h.name, binary_path});
-    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
-    return text && unit_file_create(unit_file_path(h), *text);
-}
-
-bool repoint_unit_file(const Handle& h, const std::string& binary_path) {
-    if (!writes_directly(h))
-        return run_unit_helper({"repoint", h.name, binary_path});
-    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
-    return text && unit_file_replace_own(unit_file_path(h), *text);
-}
-
-bool remove_unit_file(const Handle& h) {
-    if (!writes_directly(h))
-        return run_unit_helper({"remove", h.name});
-    return unit_file_remove_own(unit_file_path(h));
 }
 
 // logind keeps the users whose manager runs without a session as files here.
@@ -246,8 +227,8 @@ ServiceHandle open_manager(void*, uint32_t rights) {
     }
     // A reload on a busy machine can outlast sd-bus's default of 25 s.
     sd_bus_set_method_call_timeout(bus, kBusCallTimeoutUsec);
-    // polkit may ask an administrator who is not root for the password.
-    sd_bus_set_allow_interactive_authorization(bus, 1);
+    // No password dialog for systemd's own actions: an administrator who is not root changes
+    // our unit through the helper, under our action alone.
     Handle* h = new Handle{bus, *user, false, {}, {}, {}};
     std::string version;
     bool ok = get_string(*h, manager_path, manager_iface, "Version", &version);
@@ -285,9 +266,73 @@ ServiceHandle open_service(void*, ServiceHandle manager, const std::string& name
 void withdraw(const Handle& h) {
     PlatformError saved = platform_last_error();
     unit_files(h, "DisableUnitFiles", false);
-    remove_unit_file(h);
+    unit_file_remove_own(unit_file_path(h));
     reload(h);
     platform_set_error(saved.code, saved.text);
+}
+
+bool install_unit(const Handle& h, const std::string& binary_path) {
+    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
+    if (!text || !unit_file_create(unit_file_path(h), *text))
+        return false;
+    if (reload(h) && unit_files(h, "EnableUnitFiles", true))
+        return true;
+    withdraw(h);
+    return false;
+}
+
+bool repoint_unit(const Handle& h, const std::string& binary_path) {
+    std::optional<std::string> text = unit_file_text(h.name, binary_path, h.user);
+    return text && unit_file_replace_own(unit_file_path(h), *text) && reload(h);
+}
+
+bool uninstall_unit(const Handle& h) {
+    if (!unit_files(h, "DisableUnitFiles", false) || !unit_files(h, "UnmaskUnitFiles", false) ||
+        !unit_file_remove_own(unit_file_path(h)) || !reload(h))
+        return false;
+    PlatformError saved = platform_last_error();
+    call(h, "ResetFailedUnit", nullptr, "s", h.unit.c_str()); // only tidies the manager's list
+    platform_set_error(saved.code, saved.text);
+    return true;
+}
+
+bool set_start_type(const Handle& h, uint32_t start_type) {
+    switch (start_type) {
+    case SERVICE_AUTO_START:
+        return unit_files(h, "UnmaskUnitFiles", false) && unit_files(h, "EnableUnitFiles", true);
+    case SERVICE_DEMAND_START:
+        return unit_files(h, "UnmaskUnitFiles", false) && unit_files(h, "DisableUnitFiles", false);
+    case SERVICE_DISABLED:
+        return unit_files(h, "DisableUnitFiles", false) && unit_files(h, "MaskUnitFiles", true);
+    default:
+        return fail(EINVAL, "Unknown start type " + std::to_string(start_type));
+    }
+}
+
+bool make_change(const Handle& h, const UnitChange& change) {
+    switch (change.kind) {
+    case UnitChangeKind::install:
+        return install_unit(h, change.binary_path);
+    case UnitChangeKind::repoint:
+        return repoint_unit(h, change.binary_path);
+    case UnitChangeKind::uninstall:
+        return uninstall_unit(h);
+    case UnitChangeKind::start:
+        return call(h, "StartUnit", nullptr, "ss", h.unit.c_str(), "replace");
+    case UnitChangeKind::stop:
+        return call(h, "StopUnit", nullptr, "ss", h.unit.c_str(), "replace");
+    case UnitChangeKind::start_type:
+        return set_start_type(h, change.start_type) && reload(h);
+    }
+    return fail(EINVAL, "Unknown change of a unit");
+}
+
+// Makes the change, through the privileged helper where we may not.
+bool change_unit(const Handle& h, UnitChange change) {
+    change.name = h.name;
+    if (changes_directly(h))
+        return make_change(h, change);
+    return run_unit_helper(unit_change_args(change));
 }
 
 ServiceHandle create_service(void*, ServiceHandle manager, const std::string& name,
@@ -308,16 +353,13 @@ ServiceHandle create_service(void*, ServiceHandle manager, const std::string& na
         fail(EEXIST, "The unit " + unit.unit + " is already installed");
         return nullptr;
     }
-    if (!create_unit_file(unit, binary_path)) {
+    if (!change_unit(unit, {UnitChangeKind::install, name, binary_path, 0})) {
         if (platform_last_error().code == EEXIST)
             *result = CreateResult::exists;
         return nullptr;
     }
-    if (!reload(unit) || !unit_files(unit, "EnableUnitFiles", true) ||
-        !load_unit(m, unit.unit, &path, &found)) {
-        withdraw(unit);
+    if (!load_unit(m, unit.unit, &path, &found))
         return nullptr;
-    }
     // Without lingering the user's manager, and the service with it, ends at logout; the
     // install stands all the same, and service_outlives_logout() tells.
     if (m.user && !user_lingers()) {
@@ -329,13 +371,8 @@ ServiceHandle create_service(void*, ServiceHandle manager, const std::string& na
 
 bool delete_service(void*, ServiceHandle service) {
     const Handle& h = *as_handle(service);
-    if (!unit_file_read_own(unit_file_path(h)) || !unit_files(h, "DisableUnitFiles", false) ||
-        !unit_files(h, "UnmaskUnitFiles", false) || !remove_unit_file(h) || !reload(h))
-        return false;
-    PlatformError saved = platform_last_error();
-    call(h, "ResetFailedUnit", nullptr, "s", h.unit.c_str()); // only tidies the manager's list
-    platform_set_error(saved.code, saved.text);
-    return true;
+    return unit_file_read_own(unit_file_path(h)) &&
+           change_unit(h, {UnitChangeKind::uninstall, h.name, {}, 0});
 }
 
 // The type of the job pending on the unit, "" for none. Read before the active state: a start
@@ -373,12 +410,12 @@ bool query_status(void*, ServiceHandle service, ServiceStatus* status) {
 // systemd passes no arguments to a service it starts.
 bool start(void*, ServiceHandle service, int, const char**) {
     const Handle& h = *as_handle(service);
-    return call(h, "StartUnit", nullptr, "ss", h.unit.c_str(), "replace");
+    return change_unit(h, {UnitChangeKind::start, h.name, {}, 0});
 }
 
 bool send_stop(void*, ServiceHandle service) {
     const Handle& h = *as_handle(service);
-    return call(h, "StopUnit", nullptr, "ss", h.unit.c_str(), "replace");
+    return change_unit(h, {UnitChangeKind::stop, h.name, {}, 0});
 }
 
 // There is no buffer to size: the probe checks that the unit answers.
@@ -432,30 +469,17 @@ bool query_config(void*, ServiceHandle service, size_t, ServiceConfig* config) {
     return true;
 }
 
-bool set_binary_path(const Handle& h, const std::string& binary_path) {
-    return unit_file_text(h.name, binary_path, h.user) && repoint_unit_file(h, binary_path);
-}
-
-bool set_start_type(const Handle& h, uint32_t start_type) {
-    switch (start_type) {
-    case SERVICE_AUTO_START:
-        return unit_files(h, "UnmaskUnitFiles", false) && unit_files(h, "EnableUnitFiles", true);
-    case SERVICE_DEMAND_START:
-        return unit_files(h, "UnmaskUnitFiles", false) && unit_files(h, "DisableUnitFiles", false);
-    case SERVICE_DISABLED:
-        return unit_files(h, "DisableUnitFiles", false) && unit_files(h, "MaskUnitFiles", true);
-    default:
-        return fail(EINVAL, "Unknown start type " + std::to_string(start_type));
-    }
-}
-
 bool change_config(void*, ServiceHandle service, const ServiceConfigChange& change) {
     const Handle& h = *as_handle(service);
-    if (change.binary_path && !set_binary_path(h, *change.binary_path))
+    if (change.binary_path &&
+        (!unit_file_text(h.name, *change.binary_path, h.user) ||
+         !change_unit(h, {UnitChangeKind::repoint, h.name, *change.binary_path, 0})))
         return false;
-    if (change.start_type && !set_start_type(h, *change.start_type))
-        return false;
-    return reload(h);
+    if (change.start_type && *change.start_type != SERVICE_AUTO_START &&
+        *change.start_type != SERVICE_DEMAND_START && *change.start_type != SERVICE_DISABLED)
+        return fail(EINVAL, "Unknown start type " + std::to_string(*change.start_type));
+    return !change.start_type ||
+           change_unit(h, {UnitChangeKind::start_type, h.name, {}, *change.start_type});
 }
 
 void close_handle(void*, ServiceHandle handle) {
@@ -476,6 +500,17 @@ uint32_t tick_ms(void*) {
 }
 
 } // namespace
+
+bool systemd_make_unit_change(const UnitChange& change) {
+    sd_bus* bus = nullptr;
+    if (int r = sd_bus_open_system(&bus); r < 0)
+        return fail(-r, "Cannot connect to the system service manager: " + platform_error_text(-r));
+    sd_bus_set_method_call_timeout(bus, kBusCallTimeoutUsec);
+    Handle h{bus, false, true, change.name, service_unit_name(change.name), {}};
+    bool ok = make_change(h, change);
+    sd_bus_flush_close_unref(bus);
+    return ok;
+}
 
 std::optional<bool> service_use_user_manager() {
     const char* choice = getenv("VORA_SERVICE_MANAGER");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "service/service_ops.h"
+#include "service/unit_change.h"
 
 #include <optional>
 #include <string>
@@ -24,3 +25,7 @@ bool service_outlives_logout();
 std::string service_unit_dir(bool user_manager);
 
 const ServiceOps& systemd_service_ops();
+
+// Makes one change to a unit of ours in the system manager as root, over sd-bus: what the
+// privileged helper does once it has vouched for the change. False with the last error set.
+bool systemd_make_unit_change(const UnitChange& change);

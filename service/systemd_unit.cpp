@@ -2,6 +2,7 @@
 
 #include "platform/last_error.h"
 #include "service/service_ops.h"
+#include "service/service_program.h"
 
 #include <cerrno>
 #include <limits>
@@ -40,10 +41,11 @@ std::string escape_specifiers(const std::string& s) {
     return out;
 }
 
-// The executable of a command line as one quoted word, so that spaces and the executable
-// prefixes ("-", "@", "+" ...) keep no meaning of their own.
+// The executable of a command line as one quoted word, so that spaces and the other
+// executable prefixes ("-", "@", "+" ...) keep no meaning of their own; ":" turns off the
+// expansion of environment variables, so that a "$" in the path stays itself.
 std::string quote_command_word(const std::string& s) {
-    return "\"" + escape_specifiers(s) + "\"";
+    return ":\"" + escape_specifiers(s) + "\"";
 }
 
 // systemd refuses an executable whose name holds quotes or backslashes.
@@ -56,24 +58,19 @@ std::string directory_of(const std::string& path) {
     return cut == 0 ? "/" : path.substr(0, cut);
 }
 
-bool under_home(const std::string& dir) {
-    for (const char* top : {"/home", "/root", "/run/user"}) {
-        std::string t = top;
-        if (dir == t || dir.starts_with(t + "/"))
-            return true;
-    }
-    return false;
+// The homes stay hidden: a home folder that holds the server (as the administrator's setting
+// allows) is all the service sees of them. `dir` is escaped already.
+std::string home_lines(const std::string& dir) {
+    return path_under_home(dir) ? "ProtectHome=tmpfs\nBindPaths=\"" + dir + "\"\n"
+                                : "ProtectHome=yes\n";
 }
 
 // What only the system manager can set up everywhere: a user's manager makes these mounts in
 // a user namespace, where the kernel refuses some of them on many machines (nested containers
 // above all), and the unit would not start at all.
 std::string system_only_lines(const std::string& dir) {
-    return "User=" + std::string(kServiceUser) + "\nGroup=" + kServiceUser +
-           "\n"
-           "ProtectHome=" +
-           (under_home(dir) ? "read-only" : "yes") +
-           "\n"
+    return "User=" + std::string(kServiceUser) + "\nGroup=" + kServiceUser + "\n" +
+           home_lines(dir) +
            "PrivateTmp=yes\n"
            "ProtectKernelTunables=yes\n"
            "ProtectKernelLogs=yes\n";
@@ -176,12 +173,15 @@ bool unit_file_is_ours(const std::string& text) {
 }
 
 std::optional<std::string> unit_file_binary_path(const std::string& text) {
-    const std::string key = "\nExecStart=\"";
+    const std::string key = "\nExecStart=";
     size_t start = text.find(key);
     if (start == std::string::npos)
         return std::nullopt;
     start += key.size();
-    size_t end = text.find("\"\n", start);
+    start += text.compare(start, 1, ":") == 0; // the files of earlier versions have no ':'
+    if (text.compare(start, 1, "\"") != 0)
+        return std::nullopt;
+    size_t end = text.find("\"\n", ++start);
     if (end == std::string::npos)
         return std::nullopt;
     std::string path;

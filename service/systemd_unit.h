@@ -15,6 +15,9 @@ std::string service_unit_name(const std::string& service_name);
 // The system user the license server runs as under the system manager.
 constexpr const char* kServiceUser = "vora-license";
 
+// The group of license administrators, who may write the service's installation.
+constexpr const char* kServiceAdminGroup = "vora-license-admin";
+
 // The first line of every unit file this layer writes: only such files are rewritten or removed.
 constexpr const char* kUnitFileMark =
     "# Written by the VORA License Manager, which rewrites and removes it.";

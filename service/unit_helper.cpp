@@ -78,7 +78,7 @@ bool run_unit_helper(const std::vector<std::string>& args) {
     std::string helper = unit_helper_path();
     if (helper.empty()) {
         platform_set_error(ENOENT, std::string("The program ") + kUnitHelperName +
-                                       " that writes the unit file for the administrator is "
+                                       " that changes the service for the administrator is "
                                        "not installed beside this program");
         return false;
     }

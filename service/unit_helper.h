@@ -1,5 +1,6 @@
-// The privileged helper that writes and removes our unit files in the system manager's folder
-// for an administrator who is not root, run through pkexec (polkit asks for the password).
+// The privileged helper that makes each change of the license service in the system manager
+// for an administrator who is not root (service/unit_change.h), run through pkexec: polkit asks
+// for the password once for each run.
 #pragma once
 
 #include <string>

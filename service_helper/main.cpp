@@ -1,30 +1,26 @@
-// vora-service-helper: writes, re-points and removes the license service's unit file in the
-// system manager's folder for an administrator who is not root. It runs as root through
-// pkexec (polkit action com.vora.license-manager.service-unit), so it trusts nothing it is
-// given: only service names whose unit is ours ("vora-..."), binary paths that systemd reads
-// back unchanged, and unit files that carry our mark. Anything else is refused and nothing
-// changes. Reloading and enabling are left to the caller, through systemd's own D-Bus
-// methods and their polkit checks.
-//
-//   vora-service-helper create SERVICE-NAME BINARY-PATH
-//   vora-service-helper repoint SERVICE-NAME BINARY-PATH
-//   vora-service-helper remove SERVICE-NAME
+// vora-service-helper: installs, re-points, removes, starts, stops and sets the start type of
+// the license service in the system manager for an administrator who is not root, each as one
+// change (service/unit_change.h names them). It runs as root through pkexec (polkit action
+// com.vora.license-manager.service-unit, asked once for each run), so it trusts nothing it is
+// given: only the one service "VORA License Manager", a program it can vouch for
+// (service/service_program.h), and a unit file that carries our mark. Anything else is refused
+// and nothing changes. It writes the unit file and then reloads, enables, disables, starts and
+// stops that one unit itself, through sd-bus; polkit's password covers nothing more.
 #include "platform/last_error.h"
+#include "service/license_service.h"
+#include "service/service_program.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
+#include "service/unit_change.h"
 #include "service/unit_files.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-constexpr size_t kLongestName = 80;
-constexpr const char* kOurPrefix = "vora-";
 
 // Every folder the system manager loads units from that a package or the administrator
 // fills: a unit of ours must not stand in for one of theirs.
@@ -37,25 +33,6 @@ int refuse(const std::string& why) {
     return 1;
 }
 
-bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-           c == '-' || c == '_';
-}
-
-// The unit of a service name that is ours, or none with the reason in `why`.
-std::optional<std::string> our_unit(const std::string& name, std::string* why) {
-    bool plain = !name.empty() && name.size() <= kLongestName;
-    for (char c : name)
-        plain = plain && name_char(c);
-    std::string unit = service_unit_name(name);
-    if (!plain || !unit.starts_with(kOurPrefix)) {
-        *why = "the service name must be letters, digits, spaces, '-' or '_' and name a unit "
-               "\"vora-...\"";
-        return std::nullopt;
-    }
-    return unit;
-}
-
 bool exists_anywhere(const std::string& unit) {
     struct stat st;
     for (const char* folder : kUnitFolders)
@@ -64,44 +41,41 @@ bool exists_anywhere(const std::string& unit) {
     return false;
 }
 
-int create(const std::string& name, const std::string& unit, const std::string& binary) {
-    std::optional<std::string> text = unit_file_text(name, binary, false);
-    if (!text)
-        return refuse(platform_last_error_text());
-    if (exists_anywhere(unit))
-        return refuse("a unit " + unit + " is installed already");
-    if (!unit_file_create(service_unit_dir(false) + "/" + unit, *text))
-        return refuse(platform_last_error_text());
-    return 0;
+bool takes_program(UnitChangeKind kind) {
+    return kind == UnitChangeKind::install || kind == UnitChangeKind::repoint;
 }
 
-int repoint(const std::string& name, const std::string& unit, const std::string& binary) {
-    std::optional<std::string> text = unit_file_text(name, binary, false);
-    if (!text)
-        return refuse(platform_last_error_text());
-    if (!unit_file_replace_own(service_unit_dir(false) + "/" + unit, *text))
-        return refuse(platform_last_error_text());
-    return 0;
-}
-
-int remove(const std::string& unit) {
-    if (!unit_file_remove_own(service_unit_dir(false) + "/" + unit))
-        return refuse(platform_last_error_text());
-    return 0;
+// Why the change is not one we make, or empty.
+std::string refusal(const UnitChange& change) {
+    if (change.name != kLicenseServiceName)
+        return std::string("only the service \"") + kLicenseServiceName + "\" is served, not \"" +
+               change.name + "\"";
+    const std::string unit = service_unit_name(change.name);
+    if (takes_program(change.kind)) {
+        std::string why = service_program_refusal(change.binary_path, system_program_trust());
+        if (!why.empty())
+            return why;
+        if (!unit_file_text(change.name, change.binary_path, false))
+            return platform_last_error_text();
+    }
+    if (change.kind == UnitChangeKind::install)
+        return exists_anywhere(unit) ? "a unit " + unit + " is installed already" : "";
+    if (!unit_file_read_own(service_unit_dir(false) + "/" + unit))
+        return platform_last_error_text();
+    return {};
 }
 
 int run(const std::vector<std::string>& args) {
-    std::string why;
-    std::optional<std::string> unit = args.size() >= 2 ? our_unit(args[1], &why) : std::nullopt;
-    if (args.size() >= 2 && !unit)
+    std::optional<UnitChange> change = parse_unit_change(args);
+    if (!change)
+        return refuse(kUnitChangeUsage);
+    if (std::string why = refusal(*change); !why.empty())
         return refuse(why);
-    if (args.size() == 3 && args[0] == "create")
-        return create(args[1], *unit, args[2]);
-    if (args.size() == 3 && args[0] == "repoint")
-        return repoint(args[1], *unit, args[2]);
-    if (args.size() == 2 && args[0] == "remove")
-        return remove(*unit);
-    return refuse("usage: vora-service-helper create|repoint NAME BINARY-PATH, or remove NAME");
+    if (!systemd_make_unit_change(*change)) {
+        std::fprintf(stderr, "vora-service-helper: %s\n", platform_last_error_text().c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace

@@ -145,7 +145,10 @@ TEST_F(InstalledTree, PolkitActionNamesTheInstalledHelper) {
                           "vora-license-manager/vora-service-helper</annotate>"),
               std::string::npos)
         << policy;
-    EXPECT_NE(policy.find("<allow_active>auth_admin_keep</allow_active>"), std::string::npos);
+    // Each change asks: no kept authorization, and none of systemd's actions implied.
+    EXPECT_NE(policy.find("<allow_active>auth_admin</allow_active>"), std::string::npos);
+    EXPECT_EQ(policy.find("_keep"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("org.freedesktop.policykit.imply"), std::string::npos) << policy;
 }
 
 TEST_F(InstalledTree, DesktopEntryIsValid) {

@@ -29,8 +29,8 @@ packaged=/usr/lib/vora-license-manager/RAVODU.EXE
 # The license service, installed as the program installs it, from the state folder.
 printf 'HOST: localhost\nPORT: 31077\n' >"$state/server_data"
 /usr/lib/vora-license-manager/vora-service-helper create "VORA License Manager" "$state/RAVODU.EXE"
-systemctl daemon-reload
-systemctl enable --now "$unit"
+[ "$(systemctl is-enabled "$unit")" = enabled ] || fail "the helper did not enable the service"
+/usr/lib/vora-license-manager/vora-service-helper start "VORA License Manager"
 systemctl is-active --quiet "$unit" || fail "the service does not run"
 grep -q 'port 31077' "$state/ravodu.log" || fail "the server did not read the license beside its link"
 

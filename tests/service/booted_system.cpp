@@ -4,6 +4,7 @@
 #include "loopback_port.h"
 #include "loopback_server.h"
 #include "private_systemd.h"
+#include "service/license_service.h"
 #include "service/service_control.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
@@ -55,7 +56,7 @@ void BootedSystem::SetUp() {
         name = getenv(kService);
         port = std::atoi(getenv(kPort));
     } else {
-        name = UniqueServiceName("VORA System Test");
+        name = kLicenseServiceName; // the only service the privileged helper serves
         port = FreeLoopbackPort();
     }
     unit = service_unit_name(name);

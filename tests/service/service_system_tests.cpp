@@ -14,11 +14,13 @@
 #include "service/unit_helper.h"
 
 #include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -68,7 +70,7 @@ TEST_F(SystemManager, RootRunsTheConfinedServer) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(wants_link())));
 }
 
-// Through polkit: the helper writes the unit file, systemd's own methods do the rest.
+// Through polkit: the helper makes each change; reading the state needs no privilege.
 TEST_F(SystemManager, AnAdministratorWhoIsNotRootGoesThroughPolkit) {
     if (Role() == "admin") {
         ASSERT_NE(getuid(), 0u);
@@ -124,8 +126,8 @@ TEST_F(SystemManager, ARefusedAdministratorChangesNothing) {
 }
 
 // As on a desktop: no rule of ours, only polkit's defaults and its password dialog. vora-asker,
-// an administrator (the sudo group), is asked once for Install, Start, Stop, disabling and
-// Uninstall together: our action implies systemd's, and polkit keeps the authorization.
+// an administrator (the sudo group), is asked once for each of Install, Start, Stop, disabling
+// and Uninstall, for our action; the password covers that one change and nothing more.
 const char kAskerPassword[] = "vora-asker-test-password";
 const fs::path kPolicyFile = "/usr/share/polkit-1/actions/com.vora.license-manager.policy";
 
@@ -141,27 +143,181 @@ void install_policy() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-TEST_F(SystemManager, TheDesktopAsksTheAdministratorForThePasswordOnce) {
-    if (Role() == "asker") {
-        PasswordAgent agent;
-        if (!StartPasswordAgent(agent, kAskerPassword)) {
-            StopPasswordAgent(agent);
-            FAIL() << "pkttyagent did not register: " << agent.transcript;
-        }
-        install_start_stop_uninstall(name, service_exe, port);
-        StopPasswordAgent(agent);
-        EXPECT_EQ(agent.prompts, 1) << agent.transcript;
-        EXPECT_NE(agent.transcript.find("com.vora.license-manager.service-unit"), std::string::npos)
-            << agent.transcript;
-        return;
-    }
+// vora-asker's password, and our policy in place.
+void prepare_asker() {
     ASSERT_EQ(
         std::system(("echo 'vora-asker:" + std::string(kAskerPassword) + "' | chpasswd").c_str()),
         0);
     install_policy();
+}
+
+// The password agent of a desktop session for this process, answering with the password.
+void start_agent(PasswordAgent& agent) {
+    if (!StartPasswordAgent(agent, kAskerPassword)) {
+        StopPasswordAgent(agent);
+        FAIL() << "pkttyagent did not register: " << agent.transcript;
+    }
+}
+
+TEST_F(SystemManager, TheDesktopAsksTheAdministratorOnceForEachAction) {
+    if (Role() == "asker") {
+        PasswordAgent agent;
+        start_agent(agent);
+        ASSERT_EQ(ServiceCanCreate(), 1) << platform_last_error_text();
+        struct Step {
+            const char* what;
+            std::function<int()> act;
+            int done;
+        } steps[] = {
+            {"Install", [&] { return ServiceInstallPath(name, service_exe); }, 1},
+            {"Start", [&] { return ServiceStart(name); }, 1},
+            {"Stop", [&] { return ServiceStop(name); }, 1},
+            {"disabling", [&] { return ServiceSetStartType(name, -1); }, 0},
+            {"Uninstall", [&] { return ServiceUninstall(name); }, 1},
+        };
+        int asked = 0;
+        for (const Step& step : steps) {
+            EXPECT_EQ(step.act(), step.done) << step.what << ": " << platform_last_error_text();
+            EXPECT_EQ(agent.prompts, ++asked) << step.what << "\n" << agent.transcript;
+            if (std::string(step.what) == "Start") {
+                EXPECT_TRUE(ServerAnswers(port));
+            }
+        }
+        StopPasswordAgent(agent);
+        EXPECT_EQ(ServiceExists(name), 0);
+        EXPECT_NE(agent.transcript.find("com.vora.license-manager.service-unit"), std::string::npos)
+            << agent.transcript;
+        return;
+    }
+    prepare_asker();
     EXPECT_EQ(run_as("vora-asker", "asker", true), 0);
     fs::remove(kPolicyFile);
     EXPECT_FALSE(fs::exists(unit_file()));
+}
+
+// What an administrator's session may try once the password for our action is given: systemd's
+// own actions on units it chose.
+const fs::path kEvilUnit = "/home/vora-asker/vora-evil.service";
+const char kVictimUnit[] = "vora-victim.service";
+const fs::path kVictimRan = "/var/lib/vora-victim-ran";
+
+// What the system manager answers this very process, which may not ask for a password.
+std::string systemd_answer(const char* method) {
+    sd_bus* bus = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const char* dest = "org.freedesktop.systemd1";
+    const char* path = "/org/freedesktop/systemd1";
+    const char* iface = "org.freedesktop.systemd1.Manager";
+    const std::string evil = kEvilUnit.string();
+    int r = sd_bus_open_system(&bus);
+    if (r >= 0 && std::string(method) == "EnableUnitFiles")
+        r = sd_bus_call_method(bus, dest, path, iface, method, &error, nullptr, "asbb", 1,
+                               evil.c_str(), 0, 1);
+    else if (r >= 0 && std::string(method) == "StartUnit")
+        r = sd_bus_call_method(bus, dest, path, iface, method, &error, nullptr, "ss", kVictimUnit,
+                               "replace");
+    else if (r >= 0)
+        r = sd_bus_call_method(bus, dest, path, iface, method, &error, nullptr, "");
+    std::string answer = r >= 0 ? "allowed" : error.name ? error.name : "failed";
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(bus);
+    return answer;
+}
+
+// The same process, and the other processes of its session.
+void expect_systemd_refuses_this_session() {
+    for (const char* method : {"EnableUnitFiles", "StartUnit", "Reload"})
+        EXPECT_NE(systemd_answer(method), "allowed") << method;
+    EXPECT_NE(std::system(("systemctl --no-ask-password enable " + kEvilUnit.string()).c_str()), 0)
+        << "enabled a unit of the session's own";
+    EXPECT_NE(
+        std::system((std::string("systemctl --no-ask-password start ") + kVictimUnit).c_str()), 0)
+        << "started another unit";
+}
+
+void plant_units() {
+    WriteFile(kEvilUnit, "[Service]\nExecStart=/bin/touch /var/lib/vora-evil-ran\n"
+                         "[Install]\nWantedBy=multi-user.target\n");
+    WriteFile(fs::path("/etc/systemd/system") / kVictimUnit,
+              "[Service]\nType=oneshot\nExecStart=/bin/touch " + kVictimRan.string() + "\n");
+    std::system("systemctl daemon-reload");
+}
+
+void expect_nothing_ran() {
+    EXPECT_FALSE(fs::exists("/var/lib/vora-evil-ran"));
+    EXPECT_FALSE(fs::exists(kVictimRan));
+    EXPECT_EQ(SystemUnitProperty("vora-evil.service", "LoadState"), "not-found");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("/etc/systemd/system/vora-evil.service")));
+    fs::remove(fs::path("/etc/systemd/system") / kVictimUnit);
+}
+
+// The review's attack: the administrator types the password into the prompt that names our
+// service; the same session then asks systemd, without a password, for what it wants.
+TEST_F(SystemManager, OurPasswordCoversNothingElse) {
+    if (Role() == "asker") {
+        PasswordAgent agent;
+        start_agent(agent);
+        EXPECT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+        EXPECT_EQ(agent.prompts, 1) << agent.transcript;
+        // Without a password: systemd's own prompt for its actions would name them.
+        StopPasswordAgent(agent);
+        expect_systemd_refuses_this_session();
+        return;
+    }
+    prepare_asker();
+    plant_units();
+    EXPECT_EQ(run_as("vora-asker", "asker", true), 0);
+    fs::remove(kPolicyFile);
+    expect_nothing_ran();
+    EXPECT_TRUE(fs::exists(unit_file())) << "our service was installed";
+}
+
+// Where a rule grants our action to the license administrators, a member installs, starts,
+// stops and removes our service without a password, and gets nothing else.
+TEST_F(SystemManager, AGroupRuleGrantsOurServiceAndNothingElse) {
+    const fs::path rule = "/etc/polkit-1/rules.d/40-vora-license-admin.rules";
+    if (Role() == "member") {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::system("sh -c 'pkcheck --action-id com.vora.license-manager.service-unit "
+                           "--process $$' >/dev/null 2>&1") != 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        install_start_stop_uninstall(name, service_exe, port);
+        const fs::path own = fs::path(getenv("HOME")) / "vora-evil.service";
+        EXPECT_NE(
+            std::system(
+                ("systemctl --no-ask-password enable " + own.string() + " 2>/dev/null").c_str()),
+            0);
+        EXPECT_NE(std::system((std::string("systemctl --no-ask-password start ") + kVictimUnit +
+                               " 2>/dev/null")
+                                  .c_str()),
+                  0);
+        EXPECT_NE(std::system("pkexec /bin/true </dev/null 2>/dev/null"), 0)
+            << "ran another program";
+        EXPECT_NE(std::system(("pkexec " + unit_helper_path() +
+                               " create 'vora probe' /home/vora-member/R </dev/null")
+                                  .c_str()),
+                  0);
+        return;
+    }
+    ASSERT_EQ(std::system("useradd --create-home --groups vora-license-admin vora-member"), 0);
+    install_policy();
+    WriteFile(rule, "polkit.addRule(function(action, subject) {\n"
+                    "  if (action.id == \"com.vora.license-manager.service-unit\" &&\n"
+                    "      subject.isInGroup(\"vora-license-admin\"))\n"
+                    "    return polkit.Result.YES;\n"
+                    "});\n");
+    WriteFile("/home/vora-member/vora-evil.service",
+              "[Service]\nExecStart=/bin/touch /var/lib/vora-evil-ran\n"
+              "[Install]\nWantedBy=multi-user.target\n");
+    WriteFile(fs::path("/etc/systemd/system") / kVictimUnit,
+              "[Service]\nType=oneshot\nExecStart=/bin/touch " + kVictimRan.string() + "\n");
+    std::system("systemctl daemon-reload");
+    EXPECT_EQ(run_as("vora-member", "member"), 0);
+    fs::remove(rule);
+    fs::remove(kPolicyFile);
+    expect_nothing_ran();
+    EXPECT_EQ(SystemUnitProperty("vora-probe.service", "LoadState"), "not-found");
 }
 
 // What the first boot leaves for the second: the services' names and ports.

@@ -37,7 +37,7 @@ TEST(UnitFile, HoldsTheServiceAsGiven) {
                                   "\n"
                                   "[Service]\n"
                                   "Type=notify\n"
-                                  "ExecStart=\"/opt/vora/RAVODU.EXE\"\n"
+                                  "ExecStart=:\"/opt/vora/RAVODU.EXE\"\n"
                                   "WorkingDirectory=/opt/vora\n"))
         << *text;
     EXPECT_TRUE(text->ends_with("\n[Install]\nWantedBy=multi-user.target\n")) << *text;
@@ -68,8 +68,20 @@ TEST(UnitFile, ConfinesTheServerToItsFolder) {
          true,
          {"ReadWritePaths=\"/home/ann/vora dir\"", "ProtectSystem=strict", "PrivateUsers=yes"},
          {"User=vora-license", "ProtectHome=yes", "PrivateTmp=yes"}},
-        {"/home/ann/vora/RAVODU.EXE", false, {"ProtectHome=read-only"}, {"ProtectHome=yes"}},
-        {"/opt/100%/RAVODU.EXE", false, {"ReadWritePaths=\"/opt/100%%\""}, {}},
+        // Under a home (the administrator's setting allows it) the service sees that folder
+        // and no other home.
+        {"/home/ann/vora/RAVODU.EXE",
+         false,
+         {"ProtectHome=tmpfs", "BindPaths=\"/home/ann/vora\"", "ReadWritePaths=\"/home/ann/vora\""},
+         {"ProtectHome=yes", "ProtectHome=read-only"}},
+        {"/opt/100%/RAVODU.EXE",
+         false,
+         {"ReadWritePaths=\"/opt/100%%\"", "WorkingDirectory=/opt/100%%"},
+         {}},
+        {"/opt/a${HOME}$b/RAVODU.EXE",
+         false,
+         {"ExecStart=:\"/opt/a${HOME}$b/RAVODU.EXE\"", "ReadWritePaths=\"/opt/a${HOME}$b\""},
+         {}},
     };
     for (const Case& c : cases) {
         auto text = unit_file_text("VORA", c.binary, c.user_manager);
@@ -90,6 +102,8 @@ TEST(UnitFile, BinaryPathReadsBackFromTheFile) {
     }
     EXPECT_FALSE(unit_file_binary_path("[Service]\nExecStart=/bin/true\n"));
     EXPECT_FALSE(unit_file_binary_path("[Service]\nExecStart=\"/bin/true"));
+    EXPECT_EQ(unit_file_binary_path("[Service]\nExecStart=\"/opt/100%%/x\"\n"), "/opt/100%/x")
+        << "as earlier versions wrote it";
 }
 
 TEST(UnitFile, ForeignFilesAreNotOurs) {
@@ -105,7 +119,8 @@ TEST(UnitFile, EscapesWhatSystemdWouldInterpret) {
     auto text = unit_file_text("100% \"VORA\"", "/opt/a $b/-%n x", false);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("Description=100%% \"VORA\"\n"), std::string::npos);
-    EXPECT_NE(text->find("ExecStart=\"/opt/a $b/-%%n x\"\n"), std::string::npos);
+    // ':': systemd expands no variables in the command, so '$' needs no escape there.
+    EXPECT_NE(text->find("ExecStart=:\"/opt/a $b/-%%n x\"\n"), std::string::npos);
     EXPECT_NE(text->find("WorkingDirectory=/opt/a $b\n"), std::string::npos);
 }
 
