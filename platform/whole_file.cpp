@@ -4,6 +4,7 @@
 #include "platform/path.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,15 @@ bool read_all(int fd, std::string& bytes, std::string* error) {
 }
 
 } // namespace
+
+bool rename_file(const std::string& from, const std::string& to, std::string* error) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return failed(errno, error);
+    Place place{Fd(-1), {}};
+    if (open_place(to, place, nullptr))
+        fsync(place.dir.fd);
+    return true;
+}
 
 bool something_at(const std::string& path) {
     struct stat st;

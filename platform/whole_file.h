@@ -55,6 +55,11 @@ std::optional<unsigned> regular_file_mode(const std::string& path);
 bool link_or_copy_file(const std::string& from, const std::string& to,
                        std::string* error = nullptr);
 
+// Renames the file at `from` over `to` in the same folder, as the last step of a replacement
+// that needs a step of its own between writing and renaming: neither name's link is followed.
+// The folder is synced after. False, with the last error and `error` set, when it fails.
+bool rename_file(const std::string& from, const std::string& to, std::string* error = nullptr);
+
 // Whether anything is at path: a file, a folder, a link, even one that leads nowhere.
 bool something_at(const std::string& path);
 

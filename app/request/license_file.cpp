@@ -11,6 +11,8 @@ using Lines = std::vector<std::string>;
 
 constexpr int kLastBackup = 999;
 const char kLicenseName[] = "server_data";
+// Hidden, and outside the backup names and the import filter.
+const char kNewLicenseName[] = ".server_data.new";
 
 // dir as LicenseInstallDir gives it: its separator comes back, also for the root.
 std::string license_path(const std::string& dir) {
@@ -91,9 +93,9 @@ std::optional<std::string> agree_backup(const std::string& dir, const PageDialog
     return backup;
 }
 
-// The old license keeps its place and gains its backup name first (a second link to the same
-// file, or a copy where the file system has no links); the new one is complete on disk before
-// it is renamed over the old: there is a whole license under the license's name at every
+// The new license is complete on disk before it is renamed over the old one, and the old one
+// is kept under its backup name before that (a second link to the same file, or a copy where
+// the file system has no links): there is a whole license under the license's name at every
 // moment, also while the box below is up or after the program is killed. The new license is
 // read by the service as the old one was, but it is data: never executable or set-id.
 void write_license(const std::string& dir, const Lines& lines, const PageDialogs& d) {
@@ -102,22 +104,27 @@ void write_license(const std::string& dir, const Lines& lines, const PageDialogs
         return;
     std::string license = license_path(dir);
     std::optional<unsigned> mode;
-    if (!backup->empty()) {
-        mode = regular_file_mode(license);
-        if (!mode) {
-            cannot_write(d, license);
-            return;
-        }
-        if (!link_or_copy_file(license, *backup)) {
-            tell(d, "IMPORT LICENSE", {"Cannot rename existing file:", license, "to", *backup});
-            return;
-        }
+    if (!backup->empty() && !(mode = regular_file_mode(license))) {
+        cannot_write(d, license);
+        return;
     }
-    if (!write_whole_file(license, joined(lines), WholeFileWrite::replace, nullptr, mode)) {
+    std::string fresh = dir + platform_separator + kNewLicenseName;
+    remove_file_quietly(fresh); // left over from an interrupted import
+    if (!write_whole_file(fresh, joined(lines), WholeFileWrite::create_new, nullptr, mode)) {
+        cannot_write(d, license);
+        return;
+    }
+    if (!backup->empty() && !link_or_copy_file(license, *backup)) {
+        remove_file_quietly(fresh);
+        tell(d, "IMPORT LICENSE", {"Cannot rename existing file:", license, "to", *backup});
+        return;
+    }
+    if (!rename_file(fresh, license)) {
         PlatformError err = platform_last_error();
         // The old license never left its place; its second name goes again.
         if (!backup->empty())
             remove_file_quietly(*backup);
+        remove_file_quietly(fresh);
         platform_set_error(err.code, err.text);
         cannot_write(d, license);
         return;

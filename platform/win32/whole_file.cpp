@@ -89,6 +89,13 @@ std::wstring part_of(const std::string& path) {
 
 } // namespace
 
+bool rename_file(const std::string& from, const std::string& to, std::string* error) {
+    if (MoveFileExW(platform_wide(from).c_str(), platform_wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    return win32_failed(error);
+}
+
 bool something_at(const std::string& path) {
     return GetFileAttributesW(platform_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES ||
            (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND);

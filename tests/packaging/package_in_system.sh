@@ -14,6 +14,14 @@ state=/var/lib/vora-license-manager
 unit_file=/usr/local/lib/systemd/system/$unit
 wants=/etc/systemd/system/multi-user.target.wants/$unit
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A start returns once systemd has the job; the server tells when it is ready (30 s at most).
+running() {
+  local deadline=$((SECONDS + 30))
+  until systemctl is-active --quiet "$unit"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
 
 # The package makes them itself; the container made them for the other tests.
 userdel vora-license
@@ -31,11 +39,11 @@ printf 'HOST: localhost\nPORT: 31077\n' >"$state/server_data"
 /usr/lib/vora-license-manager/vora-service-helper create "VORA License Manager" "$state/RAVODU.EXE"
 [ "$(systemctl is-enabled "$unit")" = enabled ] || fail "the helper did not enable the service"
 /usr/lib/vora-license-manager/vora-service-helper start "VORA License Manager"
-systemctl is-active --quiet "$unit" || fail "the service does not run"
+running || fail "the service does not run"
 grep -q 'port 31077' "$state/ravodu.log" || fail "the server did not read the license beside its link"
 
 dpkg -i --force-depends "$deb" >/dev/null
-systemctl is-active --quiet "$unit" || fail "the service stopped on upgrade"
+running || fail "the service stopped on upgrade"
 [ -f "$state/server_data" ] || fail "the upgrade lost the license"
 
 dpkg -r --force-depends vora-license-manager >/dev/null
