@@ -156,44 +156,101 @@ uint32_t copy_data(FILE* archive, off_t offset, int fd, uint32_t size) {
     return copy_pieces(archive, fd, size);
 }
 
-int extract_file(FILE* archive, const ArchiveMember& m) {
+// The hidden name a file member is written under beside its target until it takes its place.
+std::string part_name(const std::string& leaf) {
+    return "." + leaf + ".vora-part";
+}
+
+struct OpenedPath {
+    ArchivePath p;
+    ~OpenedPath() { archive_close_path(p); }
+};
+
+int open_member_path(const ArchiveMember& m, OpenedPath& opened, int missing_code) {
+    ArchivePathResult r = archive_open_path(m.name, opened.p);
+    if (r == ARCHIVE_PATH_UNSAFE)
+        return fail(ARCHIVE_UNSAFE_PATH, ARCHIVE_EXTRACT_UNSAFE);
+    if (r != ARCHIVE_PATH_OK)
+        return fail(missing_code, ARCHIVE_EXTRACT_TARGET);
+    return ARCHIVE_EXTRACT_OK;
+}
+
+// Gives the finished file its mode: on its own descriptor, which nobody else has; Windows
+// keeps only the owner's write bit, set by the file's own (hidden) name.
+void set_final_mode(int fd, const ArchivePath& p, const std::string& part, const ArchiveMember& m) {
+#ifdef _WIN32
+    (void)fd;
+    fchmodat(p.dir_fd, part.c_str(), member_mode(m), AT_SYMLINK_NOFOLLOW);
+#else
+    (void)p;
+    (void)part;
+    fchmod(fd, member_mode(m));
+#endif
+}
+
+// Copies the member into fd, gives it its mode and puts it on disk; the result.
+int write_part(FILE* archive, int fd, const ArchivePath& p, const std::string& part,
+               const ArchiveMember& m) {
+    uint32_t left = copy_data(archive, m.offset, fd, m.size);
+    if (left > 0)
+        return ARCHIVE_EXTRACT_INCOMPLETE;
+#ifndef _WIN32
+    set_final_mode(fd, p, part, m);
+    if (fsync(fd) != 0) {
+        platform_set_errno();
+        archive_set_last_error(ARCHIVE_WRITE_FAILED);
+        return ARCHIVE_EXTRACT_INCOMPLETE;
+    }
+#endif
+    return ARCHIVE_EXTRACT_OK;
+}
+
+int stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
     if (m.size == 0)
         return fail(ARCHIVE_EMPTY_FILE, ARCHIVE_EXTRACT_EMPTY);
     if (fseeko(archive, m.offset, SEEK_SET) != 0) {
         platform_set_errno();
         return fail(ARCHIVE_SEEK_FAILED, ARCHIVE_EXTRACT_SEEK);
     }
-    ArchivePath p;
-    ArchivePathResult opened = archive_open_path(m.name, p);
-    if (opened == ARCHIVE_PATH_UNSAFE)
-        return fail(ARCHIVE_UNSAFE_PATH, ARCHIVE_EXTRACT_UNSAFE);
-    if (opened != ARCHIVE_PATH_OK)
-        return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
-    if (!clear_for_file(p)) {
-        archive_close_path(p);
-        return fail(ARCHIVE_REMOVE_DIR_FAILED, ARCHIVE_EXTRACT_TARGET);
-    }
-    // O_EXCL: whatever appears at the leaf after it was cleared is not ours to write through.
-    int fd = openat(p.dir_fd, p.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
-    if (fd < 0)
+    OpenedPath opened;
+    if (int r = open_member_path(m, opened, ARCHIVE_OPEN_TARGET_FAILED); r != ARCHIVE_EXTRACT_OK)
+        return r;
+    const ArchivePath& p = opened.p;
+    const std::string part = part_name(p.leaf);
+    unlinkat(p.dir_fd, part.c_str(), 0); // left by an extraction that was cut off
+    // O_EXCL: whatever appears under the name meanwhile is not ours to write through.
+    int fd =
+        openat(p.dir_fd, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
         platform_set_errno();
-    archive_close_path(p);
-    if (fd < 0)
         return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
-    uint32_t left = copy_data(archive, m.offset, fd, m.size);
-#ifndef _WIN32
-    // On the file's own descriptor: whatever takes its name meanwhile keeps its mode.
-    if (left == 0)
-        fchmod(fd, member_mode(m));
-#endif
+    }
+    int result = write_part(archive, fd, p, part, m);
     // A late write error shows only at close; it must not pass for a complete copy.
-    if (close(fd) != 0 && left == 0) {
+    if (close(fd) != 0 && result == ARCHIVE_EXTRACT_OK) {
         platform_set_errno();
         archive_set_last_error(ARCHIVE_WRITE_FAILED);
-        return ARCHIVE_EXTRACT_INCOMPLETE;
+        result = ARCHIVE_EXTRACT_INCOMPLETE;
     }
-    return left > 0 ? ARCHIVE_EXTRACT_INCOMPLETE : ARCHIVE_EXTRACT_OK;
+#ifdef _WIN32
+    if (result == ARCHIVE_EXTRACT_OK)
+        set_final_mode(-1, p, part, m);
+#endif
+    if (result != ARCHIVE_EXTRACT_OK) {
+        PlatformError kept = platform_last_error();
+        unlinkat(p.dir_fd, part.c_str(), 0);
+        platform_set_error(kept.code, kept.text);
+        return result;
+    }
+    staged = part;
+    return ARCHIVE_EXTRACT_OK;
+}
+
+int extract_directory_member(const ArchiveMember& m) {
+    OpenedPath opened;
+    if (int r = open_member_path(m, opened, ARCHIVE_MKDIR_FAILED); r != ARCHIVE_EXTRACT_OK)
+        return r == ARCHIVE_EXTRACT_TARGET ? ARCHIVE_EXTRACT_NO_DIRECTORY : r;
+    return extract_directory(opened.p);
 }
 
 // The mode is set on a descriptor of the member's own: a folder, or a file that this process
@@ -221,21 +278,63 @@ void apply_mode(const ArchivePath& p, const ArchiveMember& m) {
 
 } // namespace
 
-int archive_extract_member(FILE* archive, const ArchiveMember* member) {
+int archive_stage_member(FILE* archive, const ArchiveMember* member, ArchiveStaged& staged) {
+    staged = ArchiveStaged{member, {}};
     if (!archive || !member)
         return ARCHIVE_EXTRACT_NULL;
     if (!archive_name_is_safe(member->name))
         return fail(ARCHIVE_UNSAFE_PATH, ARCHIVE_EXTRACT_UNSAFE);
-    if (member->type != ARCHIVE_DIRECTORY)
-        return extract_file(archive, *member);
-    ArchivePath p;
-    ArchivePathResult opened = archive_open_path(member->name, p);
-    if (opened == ARCHIVE_PATH_UNSAFE)
-        return fail(ARCHIVE_UNSAFE_PATH, ARCHIVE_EXTRACT_UNSAFE);
-    if (opened != ARCHIVE_PATH_OK)
-        return fail(ARCHIVE_MKDIR_FAILED, ARCHIVE_EXTRACT_NO_DIRECTORY);
-    int result = extract_directory(p);
-    archive_close_path(p);
+    if (member->type == ARCHIVE_DIRECTORY)
+        return extract_directory_member(*member);
+    return stage_file(archive, *member, staged.part);
+}
+
+int archive_commit_member(const ArchiveStaged& staged) {
+    if (staged.part.empty())
+        return ARCHIVE_EXTRACT_OK; // a directory, made when it was staged
+    OpenedPath opened;
+    if (int r = open_member_path(*staged.member, opened, ARCHIVE_OPEN_TARGET_FAILED);
+        r != ARCHIVE_EXTRACT_OK)
+        return r;
+    const ArchivePath& p = opened.p;
+    // What the new file replaces: a link or a file is replaced by the rename itself, an empty
+    // directory is removed first. Windows renames over no read-only file.
+    mode_t there = lstat_leaf(p);
+#ifdef _WIN32
+    if (S_ISREG(there))
+        delete_non_directory(p, there);
+#endif
+    if (S_ISDIR(there) && !clear_for_file(p))
+        return fail(ARCHIVE_REMOVE_DIR_FAILED, ARCHIVE_EXTRACT_TARGET);
+    if (renameat(p.dir_fd, staged.part.c_str(), p.dir_fd, p.leaf.c_str()) != 0) {
+        platform_set_errno();
+        return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
+    }
+#ifndef _WIN32
+    fsync(p.dir_fd);
+#endif
+    return ARCHIVE_EXTRACT_OK;
+}
+
+void archive_discard_member(const ArchiveStaged& staged) {
+    if (staged.part.empty())
+        return;
+    OpenedPath opened;
+    if (archive_open_path(staged.member->name, opened.p) == ARCHIVE_PATH_OK)
+        unlinkat(opened.p.dir_fd, staged.part.c_str(), 0);
+}
+
+int archive_extract_member(FILE* archive, const ArchiveMember* member) {
+    ArchiveStaged staged;
+    int result = archive_stage_member(archive, member, staged);
+    if (result != ARCHIVE_EXTRACT_OK)
+        return result;
+    result = archive_commit_member(staged);
+    if (result != ARCHIVE_EXTRACT_OK) {
+        PlatformError kept = platform_last_error();
+        archive_discard_member(staged);
+        platform_set_error(kept.code, kept.text);
+    }
     return result;
 }
 

@@ -178,3 +178,12 @@ int mkdirat(int dir_fd, const char* name, mode_t) {
         return fail(EBADF);
     return CreateDirectoryW(path.c_str(), nullptr) ? 0 : fail_win32();
 }
+
+int renameat(int from_fd, const char* from, int to_fd, const char* to) {
+    std::wstring a, b;
+    if (!path_at(from_fd, from, a) || !path_at(to_fd, to, b))
+        return fail(EBADF);
+    return MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : fail_win32();
+}

@@ -24,3 +24,5 @@ int fstatat(int dir_fd, const char* name, struct stat* st, int flags);
 int fchmodat(int dir_fd, const char* name, mode_t mode, int flags);
 int unlinkat(int dir_fd, const char* name, int flags);
 int mkdirat(int dir_fd, const char* name, mode_t mode);
+// Replaces what is at to (a file; MoveFileEx replaces no directory), never following a link.
+int renameat(int from_fd, const char* from, int to_fd, const char* to);
