@@ -2,6 +2,7 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_extract.h"
+#include "platform/last_error.h"
 #include "platform/launch.h"
 
 #include <algorithm>
@@ -32,38 +33,66 @@ bool LicenseIsHere() {
 struct Extraction {
     int errors = 0;
     std::vector<const ArchiveMember*> kept; // members left out to keep the license in place
+    std::vector<ArchiveStaged> staged;      // written beside their targets, not yet in place
+    std::string first_failure;              // the member that failed first, and why
+    std::string first_reason;
 };
 
-// Extracts one member; a failure is reported and counted.
-void ExtractOne(const InstallerState& state, const PageDialogs& dialogs, const ArchiveMember& m,
-                const std::string& failure, Extraction& done) {
+// Stages one member; a failure is reported and counted.
+void StageOne(const InstallerState& state, const PageDialogs& dialogs, const ArchiveMember& m,
+              const std::string& failure, Extraction& done) {
     // A payload may carry a license of its own; the installation's license always wins.
     if (IsLicenseMember(m) && LicenseIsHere()) {
         done.kept.push_back(&m);
         return;
     }
-    if (archive_extract_member(state.archive, &m) == 0)
+    ArchiveStaged staged;
+    if (archive_stage_member(state.archive, &m, staged) == 0) {
+        done.staged.push_back(staged);
         return;
-    ShowMessageThrough(
-        dialogs, {"RAVODU ARCHIVE EXTRACTION ERROR!", {failure + m.name, ArchiveErrorLine()}});
-    ++done.errors;
+    }
+    const std::string reason = ArchiveErrorLine();
+    ShowMessageThrough(dialogs, {"RAVODU ARCHIVE EXTRACTION ERROR!", {failure + m.name, reason}});
+    if (done.errors++ == 0) {
+        done.first_failure = m.name;
+        done.first_reason = reason + ": " + platform_last_error_text();
+    }
 }
 
-// Extracts the wanted directories and the marked files in table order.
-Extraction ExtractMembers(const InstallerState& state, const PageDialogs& dialogs) {
+// Stages the wanted directories and the marked files in table order.
+Extraction StageMembers(const InstallerState& state, const PageDialogs& dialogs) {
     const std::vector<bool> marks = FileMemberMarks(state.table, state.display);
     Extraction done;
     size_t k = 0;
     for (const ArchiveMember* m = state.table; m; m = m->next) {
         if (m->type == ARCHIVE_DIRECTORY) {
             if (IsDirectoryWanted(state.table, state.display, m->name))
-                ExtractOne(state, dialogs, *m, "**** Warning couldn't create directory ", done);
+                StageOne(state, dialogs, *m, "**** Warning couldn't create directory ", done);
         } else if (m->type == ARCHIVE_FILE) {
             if (marks[k++])
-                ExtractOne(state, dialogs, *m, "**** Warning couldn't extract desired file ", done);
+                StageOne(state, dialogs, *m, "**** Warning couldn't extract desired file ", done);
         }
     }
     return done;
+}
+
+// Puts every staged file in its place; a rename that fails is reported and counted.
+void CommitMembers(const PageDialogs& dialogs, Extraction& done) {
+    for (const ArchiveStaged& staged : done.staged) {
+        if (archive_commit_member(staged) == 0)
+            continue;
+        ShowMessageThrough(dialogs,
+                           {"RAVODU ARCHIVE EXTRACTION ERROR!",
+                            {"**** Warning couldn't extract desired file " + staged.member->name,
+                             ArchiveErrorLine()}});
+        archive_discard_member(staged);
+        ++done.errors;
+    }
+}
+
+void DiscardMembers(const Extraction& done) {
+    for (const ArchiveStaged& staged : done.staged)
+        archive_discard_member(staged);
 }
 
 PageMessage ExtractionReport(const Extraction& done) {
@@ -81,16 +110,34 @@ PageMessage ExtractionReport(const Extraction& done) {
     return report;
 }
 
+// What a refused extraction left: nothing of it, and the files that were there.
+PageMessage NothingChangedReport(const Extraction& done) {
+    return {"RAVODU ARCHIVE NOT EXTRACTED",
+            {"Extraction stopped at " + done.first_failure + ":", done.first_reason,
+             "No file was changed: the files already there were kept as they were."}};
+}
+
 } // namespace
 
-int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs) {
+int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs,
+                         ExtractionScope scope, const std::function<void()>& before_commit) {
     if (!state.table || !state.archive || CountMarkedFiles(state.table, state.display) == 0) {
         ShowMessageThrough(
             dialogs, {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}});
         return 1;
     }
-    Extraction done = ExtractMembers(state, dialogs);
-    // The kept license keeps its mode as well as its bytes.
+    Extraction done = StageMembers(state, dialogs);
+    if (done.errors > 0 && scope == ExtractionScope::whole_installation) {
+        DiscardMembers(done);
+        ShowMessageThrough(dialogs, ExtractionReport(done));
+        ShowMessageThrough(dialogs, NothingChangedReport(done));
+        return done.errors;
+    }
+    if (before_commit)
+        before_commit();
+    CommitMembers(dialogs, done);
+    // Files got their modes as they were written; the folders get theirs now. The kept
+    // license keeps its mode as well as its bytes.
     archive_apply_modes(state.table, [&done](const ArchiveMember& m) {
         return std::find(done.kept.begin(), done.kept.end(), &m) != done.kept.end();
     });

@@ -3,12 +3,28 @@
 
 #include "app/installer/installer_state.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
-// The number of errors; 1 when nothing was marked or there is no archive. Opens the current
-// directory in the desktop's file browser after an extraction.
-int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs);
+// What a member that cannot be written means for the others.
+enum class ExtractionScope {
+    // An extraction: the other members are still extracted.
+    each_member,
+    // An installation or an upgrade: all of them or none.
+    whole_installation,
+};
+
+// Extracts the marked members into the current directory. Every file is first written whole
+// beside its target with its final mode, then renamed over it. For a whole installation the
+// renames wait until every file is written, and before_commit runs just before them (an upgrade
+// stops the service there); when a member fails, the files written so far are removed, every
+// file that was there stays as it was, and a box says so. The number of errors; 1 when nothing
+// was marked or there is no archive. Opens the current directory in the desktop's file browser
+// after an extraction that took place.
+int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs,
+                         ExtractionScope scope = ExtractionScope::each_member,
+                         const std::function<void()>& before_commit = {});
 
 // The texts of the directory check of one action.
 struct DirectoryCheckTexts {

@@ -52,13 +52,16 @@ void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
         return;
     const std::string executable = platform_join_path(*dir, kLicenseServerExe);
     std::optional<std::string> registered = ServiceGetBinaryPath(state.service_name);
+    if (registered && copyLicense)
+        CopyLicense(*registered, *dir, dialogs);
+    // The service is created or pointed here only once every file of it is in place.
+    if (ExtractSelectedFiles(state, dialogs, ExtractionScope::whole_installation) != 0)
+        return;
     if (!registered) {
         ServiceInstallPath(state.service_name, executable);
         ShowMessageThrough(dialogs, {"DEBUG!", {"Installing Service:", executable}});
-    } else if (copyLicense) {
-        CopyLicense(*registered, *dir, dialogs);
+        return;
     }
-    ExtractSelectedFiles(state, dialogs);
     if (reregister && ServiceSetBinaryPath(state.service_name, executable) != 0)
         ShowMessageThrough(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
                                      {"Failed to change RAVODU Service definition",

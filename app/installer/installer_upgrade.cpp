@@ -1,6 +1,7 @@
 #include "app/installer/installer_upgrade.h"
 
 #include "app/installer/installer_extract.h"
+#include "app/installer/installer_list.h"
 #include "app/installer/installer_paths.h"
 #include "app/message_texts.h"
 #include "service/service_control.h"
@@ -96,10 +97,23 @@ void UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs
         return;
     }
     if (!restart) {
-        ExtractSelectedFiles(state, dialogs);
+        ExtractSelectedFiles(state, dialogs, ExtractionScope::whole_installation);
         return;
     }
-    StopForUpgrade(state.service_name, dialogs);
-    ExtractSelectedFiles(state, dialogs);
-    StartAfterUpgrade(state.service_name, dialogs);
+    // With nothing chosen, the restart is all the upgrade does.
+    if (!state.table || !state.archive || CountMarkedFiles(state.table, state.display) == 0) {
+        StopForUpgrade(state.service_name, dialogs);
+        ExtractSelectedFiles(state, dialogs);
+        StartAfterUpgrade(state.service_name, dialogs);
+        return;
+    }
+    // The service stops only once every new file is written, and starts again once they are in
+    // place; an upgrade that cannot be written leaves the service and its files alone.
+    bool stopped = false;
+    ExtractSelectedFiles(state, dialogs, ExtractionScope::whole_installation, [&] {
+        StopForUpgrade(state.service_name, dialogs);
+        stopped = true;
+    });
+    if (stopped)
+        StartAfterUpgrade(state.service_name, dialogs);
 }

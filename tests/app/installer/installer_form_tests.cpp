@@ -351,8 +351,8 @@ TEST_F(InstallerFormService, WithoutServiceNoUpgradeAndInstallCreatesIt) {
     const std::string exe = (fresh / "RAVODU.EXE").string();
     Type(TheAppState().installDirInput, fresh.string());
     Press("archive_install");
-    ExpectBoxes((std::vector<std::string>{"DEBUG! / Installing Service:\n" + exe,
-                                          std::string(kSuccessBox) + " / " + kSuccessText}));
+    ExpectBoxes((std::vector<std::string>{std::string(kSuccessBox) + " / " + kSuccessText,
+                                          "DEBUG! / Installing Service:\n" + exe}));
     EXPECT_EQ(ServiceGetBinaryPath(kLicenseServiceName), exe);
     EXPECT_EQ(ReadFile(fresh / "README.md"), "new readme\n");
 }

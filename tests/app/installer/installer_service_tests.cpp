@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -118,7 +121,7 @@ TEST_F(ServiceInstaller, WithoutServiceNoSectionsAndInstallCreatesIt) {
     const std::string exe = (fresh / "RAVODU.EXE").string();
     InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), false, false);
     EXPECT_EQ(recorded.messages,
-              (std::vector<PageMessage>{{"DEBUG!", {"Installing Service:", exe}}, kSuccess}));
+              (std::vector<PageMessage>{kSuccess, {"DEBUG!", {"Installing Service:", exe}}}));
     EXPECT_EQ(ServiceGetBinaryPath(name), exe);
     EXPECT_EQ(ReadFile(exe), ReadFile(built_server));
     EXPECT_EQ(ServiceQueryState(name), 1) << "created, not started";
@@ -131,7 +134,7 @@ TEST_F(ServiceInstaller, RelativeInstallDirectoryRegistersItsAbsolutePath) {
     InstallNewCopy(installer.state, recorded.dialogs(), "fresh", false, false);
     const std::string exe = (root / "fresh" / "RAVODU.EXE").string();
     ASSERT_FALSE(recorded.messages.empty());
-    EXPECT_EQ(recorded.messages[0], (PageMessage{"DEBUG!", {"Installing Service:", exe}}));
+    EXPECT_EQ(recorded.messages.back(), (PageMessage{"DEBUG!", {"Installing Service:", exe}}));
     EXPECT_EQ(ServiceGetBinaryPath(name), exe);
 }
 
@@ -258,8 +261,9 @@ TEST_F(ServiceInstaller, InstallOverALicensedDirectoryKeepsItsLicense) {
     WriteFile(fresh / "server_data", server_data);
     const std::string exe = (fresh / "RAVODU.EXE").string();
     InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), false, false);
-    EXPECT_EQ(recorded.messages, (std::vector<PageMessage>{{"DEBUG!", {"Installing Service:", exe}},
-                                                           SuccessKeeping(fresh)}));
+    EXPECT_EQ(recorded.messages,
+              (std::vector<PageMessage>{SuccessKeeping(fresh),
+                                        {"DEBUG!", {"Installing Service:", exe}}}));
     EXPECT_EQ(ReadFile(fresh / "server_data"), server_data);
     EXPECT_EQ(ReadFile(exe), ReadFile(built_server));
 }
@@ -314,4 +318,61 @@ TEST_F(ServiceInstaller, CopyingTheLicenseNeverGoesThroughAPlantedLink) {
     EXPECT_EQ(ReadFile(victim), "precious\n");
     EXPECT_FALSE(fs::is_symlink(other / "server_data"));
     EXPECT_EQ(ReadFile(other / "server_data"), server_data);
+}
+
+// Writes past a few bytes fail, as they would on a full disk, for root too.
+struct FullDisk {
+    rlimit saved{};
+    FullDisk() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+bool NothingHalfWrittenIn(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().ends_with(".vora-part"))
+            return false;
+    return true;
+}
+
+// An upgrade that cannot be written leaves the running installation as it was: the service is
+// never stopped, no program is cut short, and the box says what failed and what was kept.
+TEST_F(ServiceInstaller, AnUpgradeThatCannotBeWrittenKeepsTheRunningInstallation) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
+    const std::string old_server = ReadFile(install / "RAVODU.EXE");
+    {
+        FullDisk full;
+        UpgradeInstallation(installer.state, recorded.dialogs(), true);
+    }
+    ASSERT_FALSE(recorded.messages.empty());
+    const PageMessage& last = recorded.messages.back();
+    EXPECT_EQ(last.title, "RAVODU ARCHIVE NOT EXTRACTED");
+    ASSERT_EQ(last.lines.size(), 3u);
+    EXPECT_NE(last.lines[1].find("File too large"), std::string::npos) << last.lines[1];
+    EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), old_server);
+    EXPECT_EQ(FileMode(install / "RAVODU.EXE"), 0700u);
+    EXPECT_EQ(ServiceQueryState(name), 4) << "still running the old server";
+    EXPECT_TRUE(NothingHalfWrittenIn(install));
+}
+
+// A new installation whose files cannot all be written gets no service pointed at it.
+TEST_F(ServiceInstaller, ANewInstallationThatCannotBeWrittenGetsNoService) {
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
+    fs::path fresh = root / "fresh";
+    fs::create_directories(fresh);
+    {
+        FullDisk full;
+        InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), false, false);
+    }
+    ASSERT_FALSE(recorded.messages.empty());
+    EXPECT_EQ(recorded.messages.back().title, "RAVODU ARCHIVE NOT EXTRACTED");
+    EXPECT_FALSE(ServiceGetBinaryPath(name)) << "no service for an incomplete installation";
+    EXPECT_FALSE(fs::exists(fresh / "RAVODU.EXE"));
+    EXPECT_TRUE(NothingHalfWrittenIn(fresh));
 }
