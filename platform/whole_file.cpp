@@ -116,9 +116,21 @@ bool replace(const Place& place, std::string_view bytes, std::optional<unsigned>
     return true;
 }
 
-bool read_all(int fd, std::string& bytes, std::string* error) {
+// Whether size bytes are within limit; otherwise the reason, recorded.
+bool within(uintmax_t size, std::size_t limit, std::string* error) {
+    if (size <= limit)
+        return true;
+    const std::string text = "Is larger than " + std::to_string(limit) + " bytes";
+    return failed(EFBIG, error, text.c_str());
+}
+
+// The file's bytes, however many the reads bring: a file that grows past limit meanwhile is
+// refused as well.
+bool read_all(int fd, std::string& bytes, std::size_t limit, std::string* error) {
     char buf[65536];
     for (;;) {
+        if (!within(bytes.size(), limit, error))
+            return false;
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
@@ -151,7 +163,7 @@ void remove_file_quietly(const std::string& path) {
 }
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
-                                           FinalLink link) {
+                                           FinalLink link, std::size_t limit) {
     const bool follow = link == FinalLink::follow;
     // Looked at before it is opened: opening a device can do something by itself.
     struct stat st;
@@ -169,7 +181,8 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
         return std::nullopt;
     }
     std::string bytes;
-    if (fstat(fd.fd, &st) != 0 || !regular(st, error) || !read_all(fd.fd, bytes, error))
+    if (fstat(fd.fd, &st) != 0 || !regular(st, error) || !within(st.st_size, limit, error) ||
+        !read_all(fd.fd, bytes, limit, error))
         return std::nullopt;
     return bytes;
 }

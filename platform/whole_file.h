@@ -7,6 +7,8 @@
 // then renamed over the target, the folder synced after.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,10 @@ enum class FinalLink {
 // The file's bytes; nothing when it cannot be read or is not a regular file (a directory, a
 // link, a FIFO, a device), with the thread's last error set and `error`, when given, holding
 // the reason ("No such file or directory", "Is a symbolic link, which is not followed").
+// A file larger than `limit` bytes is refused unread (EFBIG, "Is larger than N bytes").
 std::optional<std::string> read_whole_file(const std::string& path, std::string* error = nullptr,
-                                           FinalLink link = FinalLink::refuse);
+                                           FinalLink link = FinalLink::refuse,
+                                           std::size_t limit = SIZE_MAX);
 
 enum class WholeFileWrite {
     // Written and synced beside path, then renamed over path: whoever reads path finds the old

@@ -26,6 +26,8 @@ const char kDefaultVendorEmail[] = "licenses@vora.example";
 constexpr auto kWait = std::chrono::seconds(5);
 constexpr size_t kSaveErrorRoom = 128;
 constexpr int kHeadLines = 4;
+// Far more than a server's information file ever holds: a larger one is not a request.
+constexpr size_t kLargestServerInfo = size_t(1) << 20;
 
 bool exists(const std::string& path) {
     std::error_code ec;
@@ -128,7 +130,8 @@ std::optional<Lines> take_produced(const std::string& info, const std::string& o
         return Lines{"FAILED TO GENERATE INFO FILE", info, "Cannot rename it to:", orig,
                      LastErrorText()};
     }
-    std::optional<std::string> text = read_whole_file(orig);
+    std::optional<std::string> text =
+        read_whole_file(orig, nullptr, FinalLink::refuse, kLargestServerInfo);
     if (!text)
         return Lines{"FAILED TO GENERATE INFO FILE", "Cannot read:", orig, LastErrorText()};
     *produced = std::move(*text);

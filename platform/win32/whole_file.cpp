@@ -106,7 +106,7 @@ void remove_file_quietly(const std::string& path) {
 }
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
-                                           FinalLink link) {
+                                           FinalLink link, std::size_t limit) {
     DWORD flags = link == FinalLink::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     Handle h(CreateFileW(platform_wide(path).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -128,7 +128,13 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
     }
     std::string bytes;
     char buf[65536];
+    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     for (;;) {
+        if (size > limit || bytes.size() > limit) {
+            const std::string text = "Is larger than " + std::to_string(limit) + " bytes";
+            failed(EFBIG, text.c_str(), error);
+            return std::nullopt;
+        }
         DWORD n = 0;
         if (!ReadFile(h.h, buf, sizeof buf, &n, nullptr)) {
             win32_failed(error);

@@ -5,6 +5,7 @@
 #include "page_test_util.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -232,4 +233,38 @@ TEST(LicenseRequestEmail, SettingAndDefault) {
     setenv("VORA_LICENSE_REQUEST_EMAIL", "orders@vendor.test", 1);
     EXPECT_EQ(LicenseRequestEmail(), "orders@vendor.test");
     unsetenv("VORA_LICENSE_REQUEST_EMAIL");
+}
+
+// A server's information file past any real one is no request: refused unread, never offered
+// for mailing, and no directory is asked for.
+TEST_F(LicenseRequest, AnOversizedInformationFileIsRefused) {
+    install_fake_server("h1\nh2\nh3\nh4\n" + std::string(size_t(1) << 20, 'x'));
+    Lines said = generate();
+    ASSERT_EQ(said.size(), 4u);
+    EXPECT_EQ(said[0], "FAILED TO GENERATE INFO FILE");
+    EXPECT_EQ(said[1], "Cannot read:");
+    EXPECT_EQ(said[3], "Is larger than 1048576 bytes");
+    EXPECT_TRUE(fake.directory_prompts.empty());
+}
+
+// Saving where an earlier request was saved keeps it when the new one cannot be written (a
+// file size limit stands for a full disk; the server lifts it for itself).
+TEST_F(LicenseRequest, AFailedSaveKeepsTheEarlierRequest) {
+    install_fake_server("h1\nh2\nh3\nh4\nBODY\n");
+    const std::string script = scratch.path("prog/RAVODU.EXE");
+    write_text(script, "#!/bin/sh\nulimit -f unlimited\n" + read_text(script).substr(10));
+    write_text(save + "/VORA_SERVER_INFO", "EARLIER REQUEST\n");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 8;
+    setrlimit(RLIMIT_FSIZE, &small);
+    fake.directories = {save, std::nullopt};
+    Lines said = generate();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(said, Lines{"SAVE OPERATION ABORTED BY USER."});
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(fake.messages[0].title, "CANNOT SAVE FILE");
+    EXPECT_EQ(read_text(save + "/VORA_SERVER_INFO"), "EARLIER REQUEST\n");
 }
