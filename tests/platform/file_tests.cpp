@@ -2,6 +2,7 @@
 #include "platform/path.h"
 #include "platform/whole_file.h"
 
+#include "file_size_limit.h"
 #include "file_text.h"
 
 #include <gtest/gtest.h>
@@ -177,16 +178,13 @@ TEST_F(WholeFileTest, ModesAreDataModes) {
 // and leaves nothing beside them.
 TEST_F(WholeFileTest, AFailedReplacementKeepsTheOldBytes) {
     ASSERT_TRUE(write_whole_file(at("server_data"), "old", WholeFileWrite::create_new));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
-    bool written =
-        write_whole_file(at("server_data"), std::string(100, 'x'), WholeFileWrite::replace, &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool written;
+    {
+        FileSizeLimit full(16);
+        written = write_whole_file(at("server_data"), std::string(100, 'x'),
+                                   WholeFileWrite::replace, &error);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(error, "File too large");
     EXPECT_EQ(ReadFile(at("server_data")), "old");

@@ -4,6 +4,7 @@
 #include "app/installer/installer_install.h"
 #include "app/installer/installer_sections.h"
 #include "app/installer/installer_upgrade.h"
+#include "file_size_limit.h"
 #include "installer_test_util.h"
 #include "platform/last_error.h"
 #include "private_systemd.h"
@@ -320,19 +321,6 @@ TEST_F(ServiceInstaller, CopyingTheLicenseNeverGoesThroughAPlantedLink) {
     EXPECT_EQ(ReadFile(other / "server_data"), server_data);
 }
 
-// Writes past a few bytes fail, as they would on a full disk, for root too.
-struct FullDisk {
-    rlimit saved{};
-    FullDisk() {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &saved); }
-};
-
 bool NothingHalfWrittenIn(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().filename().string().ends_with(".vora-part"))
@@ -347,7 +335,7 @@ TEST_F(ServiceInstaller, AnUpgradeThatCannotBeWrittenKeepsTheRunningInstallation
     ASSERT_NO_FATAL_FAILURE(MakeInstallation(true));
     const std::string old_server = ReadFile(install / "RAVODU.EXE");
     {
-        FullDisk full;
+        FileSizeLimit full(64);
         UpgradeInstallation(installer.state, recorded.dialogs(), true);
     }
     ASSERT_FALSE(recorded.messages.empty());
@@ -367,7 +355,7 @@ TEST_F(ServiceInstaller, ANewInstallationThatCannotBeWrittenGetsNoService) {
     fs::path fresh = root / "fresh";
     fs::create_directories(fresh);
     {
-        FullDisk full;
+        FileSizeLimit full(64);
         InstallNewCopy(installer.state, recorded.dialogs(), fresh.string(), false, false);
     }
     ASSERT_FALSE(recorded.messages.empty());

@@ -1,5 +1,6 @@
 #include "app/request/license_file.h"
 
+#include "file_size_limit.h"
 #include "page_test_util.h"
 #include "unprivileged.h"
 
@@ -194,16 +195,12 @@ TEST_F(LicenseFile, ChosenFileCancelledOrUnreadable) {
 
 // Writes past a few bytes fail (as they would on a full disk), also for root.
 struct FailingWrites : LicenseFile {
-    rlimit saved{};
+    std::optional<FileSizeLimit> full;
     void SetUp() override {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
         write_text(license, "OLD LICENSE\n");
-        rlimit small = saved;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
+        full.emplace(16);
     }
-    void TearDown() override { setrlimit(RLIMIT_FSIZE, &saved); }
+    void TearDown() override { full.reset(); }
 };
 
 TEST_F(FailingWrites, LeaveThePreviousFileUnderItsOwnName) {

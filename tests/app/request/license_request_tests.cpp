@@ -2,6 +2,7 @@
 
 #include "app/request/license_file.h"
 
+#include "file_size_limit.h"
 #include "page_test_util.h"
 
 #include <gtest/gtest.h>
@@ -254,15 +255,12 @@ TEST_F(LicenseRequest, AFailedSaveKeepsTheEarlierRequest) {
     const std::string script = scratch.path("prog/RAVODU.EXE");
     write_text(script, "#!/bin/sh\nulimit -f unlimited\n" + read_text(script).substr(10));
     write_text(save + "/VORA_SERVER_INFO", "EARLIER REQUEST\n");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 8;
-    setrlimit(RLIMIT_FSIZE, &small);
     fake.directories = {save, std::nullopt};
-    Lines said = generate();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    Lines said;
+    {
+        FileSizeLimit full(8);
+        said = generate();
+    }
     EXPECT_EQ(said, Lines{"SAVE OPERATION ABORTED BY USER."});
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].title, "CANNOT SAVE FILE");

@@ -11,6 +11,7 @@
 #include "tests/gui_harness/choosers.h"
 #include "tests/gui_harness/gui_harness.h"
 
+#include "file_size_limit.h"
 #include "file_text.h"
 #include "page_gui_util.h"
 #include "private_systemd.h"
@@ -383,14 +384,10 @@ TEST_F(LicenseSection, AFailedWriteKeepsThePreviousFile) {
     install_service();
     WriteFile(license, "OLD LICENSE\n");
     put_on_clipboard(std::string(100, 'x') + "\n");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
-    Press("licfile_cimport"); // Yes to the backup
-    setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        FileSizeLimit full(16);
+        Press("licfile_cimport"); // Yes to the backup
+    }
     std::vector<ShownBox> boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].title, "MODIFY LICENSE FILE");
