@@ -53,3 +53,10 @@ bool valid_utf8(std::string_view text) {
     }
     return true;
 }
+
+bool has_control_character(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}

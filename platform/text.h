@@ -10,3 +10,6 @@ std::string trimmed(std::string_view s);
 // Whether text is well-formed UTF-8: no overlong forms, surrogates or code points beyond
 // U+10FFFF.
 bool valid_utf8(std::string_view text);
+
+// Whether text holds a control character (below U+0020, or DEL).
+bool has_control_character(std::string_view text);

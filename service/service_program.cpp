@@ -20,13 +20,6 @@ std::string folder_of(const std::string& path) {
     return cut == 0 ? "/" : path.substr(0, cut);
 }
 
-bool has_control(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7f)
-            return true;
-    return false;
-}
-
 // No empty, "." or ".." part, and no slash at the end: the path names what it seems to.
 bool plain_path(const std::string& path) {
     if (path.size() < 2 || path.back() == '/')
@@ -68,7 +61,7 @@ std::string syntax_refusal(const std::string& path, const ProgramTrust& trust) {
         return "is not an absolute path";
     if (!valid_utf8(path))
         return "is not valid UTF-8";
-    if (has_control(path))
+    if (has_control_character(path))
         return "holds control characters";
     if (!plain_path(path))
         return "is not a plain path (it has an empty, \".\" or \"..\" part)";

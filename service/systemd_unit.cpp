@@ -1,6 +1,7 @@
 #include "service/systemd_unit.h"
 
 #include "platform/last_error.h"
+#include "platform/text.h"
 #include "service/service_ops.h"
 #include "service/service_program.h"
 
@@ -15,13 +16,6 @@ bool is_alnum(char c) {
 
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool has_control(const std::string& s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7f)
-            return true;
-    return false;
 }
 
 // The unit file parser joins a line ending in a backslash with the next one and strips
@@ -140,12 +134,13 @@ std::optional<std::string> unit_file_text(const std::string& service_name,
                                           const std::string& binary_path, bool user_manager) {
     if (service_unit_name(service_name).empty())
         return invalid("The service name \"" + service_name + "\" gives no unit name");
-    if (has_control(service_name) || !safe_line_end(service_name))
+    if (has_control_character(service_name) || !safe_line_end(service_name))
         return invalid("The service name cannot be written into a unit file");
     if (binary_path.empty() || binary_path[0] != '/')
         return invalid("The service's binary path must be absolute: " + binary_path);
     std::string dir = directory_of(binary_path);
-    if (has_control(binary_path) || has_quote_or_backslash(binary_path) || !safe_line_end(dir))
+    if (has_control_character(binary_path) || has_quote_or_backslash(binary_path) ||
+        !safe_line_end(dir))
         return invalid("The binary path cannot be written into a unit file: " + binary_path);
     std::string target = user_manager ? "default.target" : "multi-user.target";
     return std::string(kUnitFileMark) +
