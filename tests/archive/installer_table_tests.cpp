@@ -25,7 +25,10 @@ TEST(Installer, TableReadsBackWithTheProgramFirst) {
         EXPECT_EQ(m->mode, e.mode) << e.name;
         m = m->next;
     }
-    EXPECT_FALSE(m) << "no more members";
+    ASSERT_TRUE(m) << "the digests";
+    EXPECT_EQ(m->name, ".payload.sha256");
+    EXPECT_EQ(m->type, ARCHIVE_DATA);
+    EXPECT_FALSE(m->next) << "no more members";
     EXPECT_EQ(list->offset, 0u) << "the program is the start of the file";
     EXPECT_EQ(list->size, std::filesystem::file_size(VORA_PROGRAM_PATH));
 }
