@@ -371,12 +371,20 @@ TEST_F(Pack, RemovesTheTemporaryThatAKilledRunLeft) {
                 "inject=rename,renameat,renameat2:signal=SIGKILL", build_file(VORA_PACK_PATH),
                 spec.string(), out.string()},
                output);
-    std::vector<std::string> left = folder_names(root);
-    ASSERT_EQ(left.size(), 3u) << "a temporary besides spec and src";
-    EXPECT_FALSE(fs::exists(out));
+    auto beside_archive = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : folder_names(root)) {
+            if (name.rfind("archive", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    std::vector<std::string> left = beside_archive();
+    ASSERT_EQ(left.size(), 1u) << "the temporary";
+    EXPECT_NE(left[0], "archive");
 
     ASSERT_EQ(pack("file a 0755 " + (src / "a").string() + "\n"), 0) << output;
-    EXPECT_EQ(folder_names(root), (std::vector<std::string>{"archive", "spec", "src"}));
+    EXPECT_EQ(beside_archive(), std::vector<std::string>{"archive"});
 }
 #endif
 

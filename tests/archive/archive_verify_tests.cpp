@@ -102,6 +102,11 @@ struct Verify : ArchiveDir {
     }
 
     bool nothing_extracted() { return fs::is_empty(work); }
+
+    void empty_work() {
+        for (const auto& entry : fs::directory_iterator(work))
+            fs::remove_all(entry.path());
+    }
 };
 
 } // namespace
@@ -122,8 +127,7 @@ TEST_F(Verify, WholeArchivesExtractWithAndWithoutDigests) {
         EXPECT_EQ(bad, "");
         for (const RawMember& m : kMembers)
             EXPECT_EQ(read_file(m.name), m.data);
-        fs::remove_all(work);
-        fs::create_directory(work);
+        empty_work();
     }
 }
 
@@ -149,8 +153,7 @@ TEST_F(Verify, DamagedPayloadIsRefusedBeforeAnythingIsWrittenNamingTheMember) {
             EXPECT_EQ(bad, d.member_without);
             EXPECT_TRUE(nothing_extracted());
         }
-        fs::remove_all(work);
-        fs::create_directory(work);
+        empty_work();
     }
 }
 
