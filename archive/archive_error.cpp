@@ -7,7 +7,7 @@ namespace {
 
 std::atomic<int> last_code{0};
 
-constexpr std::array<const char*, 28> texts = {
+constexpr std::array<const char*, 33> texts = {
     "okay",
     "no entries found in the archive table",
     "could not open the archive file to read the table",
@@ -36,6 +36,11 @@ constexpr std::array<const char*, 28> texts = {
     "member path is absolute, contains '..' or leads through a symbolic link",
     "archive too large - member offset or size past 4 GiB",
     "archive would replace one of its own sources",
+    "member data does not lie where the table says - gap or overlap before the table",
+    "member data does not match its SHA-256 digest",
+    "archive table does not match its SHA-256 digest",
+    "archive digests are malformed",
+    "cannot compute SHA-256 digests to check the archive",
 };
 
 } // namespace

@@ -34,6 +34,12 @@ enum ArchiveErrorCode {
     // file it is made from.
     PACK_TOO_LARGE = 26,
     PACK_OUTPUT_IS_SOURCE = 27,
+    // A payload whose bytes are not what was packed, found before anything is extracted.
+    ARCHIVE_BAD_LAYOUT = 28,
+    ARCHIVE_DIGEST_MISMATCH = 29,
+    ARCHIVE_TABLE_DIGEST_MISMATCH = 30,
+    ARCHIVE_BAD_DIGESTS = 31,
+    ARCHIVE_NO_DIGEST_LIBRARY = 32,
 };
 
 // The text of a code; "unknown error" for codes without one. The texts are constants.

@@ -95,34 +95,8 @@ bool set_offsets(ArchiveMember* list, uint64_t table_start) {
     return true;
 }
 
-// Reads the trailer; the table length, or -1 with the code set as the trailer demands.
-int64_t read_trailer(FILE* f, uint64_t file_size) {
-    if (fseeko(f, -static_cast<off_t>(archive_trailer_size), SEEK_END) != 0) {
-        platform_set_errno();
-        return -1;
-    }
-    unsigned char trailer[archive_trailer_size];
-    if (fread(trailer, 1, sizeof trailer, f) != sizeof trailer) {
-        platform_set_errno();
-        archive_set_last_error(ARCHIVE_TABLE_READ_FAILED);
-        return -1;
-    }
-    for (std::size_t i = 0; i < archive_magic.size(); ++i) {
-        if (trailer[4 + i] != archive_magic[i]) {
-            archive_set_last_error(ARCHIVE_NOT_ARCHIVE);
-            return -1;
-        }
-    }
-    uint64_t length = archive_get_u32(trailer);
-    if (length + archive_trailer_size >= file_size) {
-        archive_set_last_error(ARCHIVE_BAD_TABLE);
-        return -1;
-    }
-    return static_cast<int64_t>(length);
-}
-
 ArchiveMember* read_open_archive(FILE* f, uint64_t file_size) {
-    int64_t length = read_trailer(f, file_size);
+    int64_t length = archive_read_trailer(f, file_size);
     if (length < 0)
         return nullptr;
     if (fseeko(f, -static_cast<off_t>(length + archive_trailer_size), SEEK_END) != 0) {
@@ -146,6 +120,31 @@ ArchiveMember* read_open_archive(FILE* f, uint64_t file_size) {
 }
 
 } // namespace
+
+int64_t archive_read_trailer(FILE* f, uint64_t file_size) {
+    if (fseeko(f, -static_cast<off_t>(archive_trailer_size), SEEK_END) != 0) {
+        platform_set_errno();
+        return -1;
+    }
+    unsigned char trailer[archive_trailer_size];
+    if (fread(trailer, 1, sizeof trailer, f) != sizeof trailer) {
+        platform_set_errno();
+        archive_set_last_error(ARCHIVE_TABLE_READ_FAILED);
+        return -1;
+    }
+    for (std::size_t i = 0; i < archive_magic.size(); ++i) {
+        if (trailer[4 + i] != archive_magic[i]) {
+            archive_set_last_error(ARCHIVE_NOT_ARCHIVE);
+            return -1;
+        }
+    }
+    uint64_t length = archive_get_u32(trailer);
+    if (length + archive_trailer_size >= file_size) {
+        archive_set_last_error(ARCHIVE_BAD_TABLE);
+        return -1;
+    }
+    return static_cast<int64_t>(length);
+}
 
 ArchiveMember* archive_read_table(const char* path) {
     if (!path) {

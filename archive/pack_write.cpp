@@ -2,7 +2,11 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_format.h"
+#include "archive/archive_member.h"
+#include "archive/pack_temp.h"
 #include "platform/last_error.h"
+#include "platform/sha256.h"
+#include "platform/whole_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 #ifdef _WIN32
 #include "archive/win32/pack_files.h"
+#include <io.h>
 #else
 // Only Windows tells text from binary files.
 constexpr int O_BINARY = 0;
@@ -37,8 +42,9 @@ bool write_all(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-// Copies exactly size bytes; a source that shrinks while it is read is a failure.
-bool copy_exactly(int from, int to, uint64_t size) {
+// Copies exactly size bytes into the archive and the digest; a source that shrinks while it is
+// read is a failure.
+bool copy_exactly(int from, int to, uint64_t size, Sha256& digest) {
     std::vector<char> buf(copy_piece);
     while (size > 0) {
         std::size_t want = size < buf.size() ? static_cast<std::size_t>(size) : buf.size();
@@ -49,10 +55,28 @@ bool copy_exactly(int from, int to, uint64_t size) {
             platform_set_errno(n < 0 ? errno : EIO);
             return false;
         }
-        if (!write_all(to, buf.data(), static_cast<std::size_t>(n)))
+        if (!write_all(to, buf.data(), static_cast<std::size_t>(n)) ||
+            !sha256_add(digest, buf.data(), static_cast<std::size_t>(n)))
             return false;
         size -= static_cast<uint64_t>(n);
     }
+    return true;
+}
+
+// What is written so far: the table's records and the digests of the data written.
+struct Packed {
+    uint64_t offset = 0; // where the next member's data starts
+    std::string table;
+    std::string digests;
+    bool any = false;
+};
+
+// Adds to digests the digest of what state took in; false when the library fails.
+bool add_digest(Sha256& state, std::string& digests) {
+    Sha256Digest d;
+    if (!sha256_finish(state, d))
+        return false;
+    digests.append(reinterpret_cast<const char*>(d.data()), d.size());
     return true;
 }
 
@@ -84,18 +108,8 @@ bool addressable(uint64_t offset, uint64_t size) {
     return offset <= UINT32_MAX && size <= UINT32_MAX;
 }
 
-// Writes one member's data at offset and its record; skipped and failed members add no
-// record. offset moves past what was written.
-Outcome pack_member(int out, const PackEntry& e, uint64_t& offset, std::string& table,
-                    PackProblem& note) {
-    if (!archive_type_has_size(e.type)) {
-        if (!addressable(offset, 0)) {
-            note = {PACK_TOO_LARGE, e.name};
-            return Outcome::failed;
-        }
-        append_record(table, e, 0);
-        return Outcome::written;
-    }
+// The source of a data or file member, open, and its size; -1 when it is left out (noted).
+int open_source(const PackEntry& e, uint64_t& size, PackProblem& note) {
     int in = open(e.source.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC);
     struct stat st;
     if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -103,28 +117,73 @@ Outcome pack_member(int out, const PackEntry& e, uint64_t& offset, std::string& 
         if (in >= 0)
             close(in);
         note = {PACK_MISSING_FILE, e.source};
-        return Outcome::skipped;
+        return -1;
     }
     if (st.st_size == 0) {
         close(in);
         note = {PACK_EMPTY_FILE, e.source};
-        return Outcome::skipped;
+        return -1;
     }
-    uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (!addressable(offset, size)) {
+    size = static_cast<uint64_t>(st.st_size);
+    return in;
+}
+
+// Copies a source into the archive with its digest.
+bool copy_member(int in, int out, uint64_t size, std::string& digests) {
+    Sha256State digest = sha256_start();
+    return digest && copy_exactly(in, out, size, *digest) && add_digest(*digest, digests);
+}
+
+// Writes one member's data and its record; skipped and failed members add no record.
+Outcome pack_member(int out, const PackEntry& e, Packed& packed, PackProblem& note) {
+    if (!archive_type_has_size(e.type)) {
+        if (!addressable(packed.offset, 0)) {
+            note = {PACK_TOO_LARGE, e.name};
+            return Outcome::failed;
+        }
+        append_record(packed.table, e, 0);
+        return Outcome::written;
+    }
+    uint64_t size = 0;
+    int in = open_source(e, size, note);
+    if (in < 0)
+        return Outcome::skipped;
+    if (!addressable(packed.offset, size)) {
         close(in);
         note = {PACK_TOO_LARGE, e.source};
         return Outcome::failed;
     }
-    bool ok = copy_exactly(in, out, size);
+    bool ok = copy_member(in, out, size, packed.digests);
     close(in);
     if (!ok) {
         note = {PACK_WRITE_FAILED, e.source};
         return Outcome::failed;
     }
-    append_record(table, e, static_cast<uint32_t>(size));
-    offset += size;
+    append_record(packed.table, e, static_cast<uint32_t>(size));
+    packed.offset += size;
     return Outcome::written;
+}
+
+// The digest member, last: the digests of the data written, then that of the table so far.
+// Its data ends where the table begins, which is where the reader looks for it.
+int pack_digests(int out, Packed& packed, PackProblem& problem) {
+    const PackEntry e{ARCHIVE_DATA, archive_digest_name, archive_digest_mode, {}};
+    Sha256State digest = sha256_start();
+    if (!digest || !sha256_add(*digest, packed.table.data(), packed.table.size()) ||
+        !add_digest(*digest, packed.digests)) {
+        problem = {PACK_WRITE_FAILED, "cannot compute SHA-256 digests"};
+        return PACK_WRITE_FAILED;
+    }
+    if (!addressable(packed.offset, packed.digests.size())) {
+        problem = {PACK_TOO_LARGE, e.name};
+        return PACK_TOO_LARGE;
+    }
+    if (!write_all(out, packed.digests.data(), packed.digests.size())) {
+        problem = {PACK_WRITE_FAILED, {}};
+        return PACK_WRITE_FAILED;
+    }
+    append_record(packed.table, e, static_cast<uint32_t>(packed.digests.size()));
+    return 0;
 }
 
 bool write_trailer(int out, const std::string& table) {
@@ -138,25 +197,25 @@ bool write_trailer(int out, const std::string& table) {
 
 int pack_into(int out, const std::vector<PackEntry>& entries, std::vector<PackProblem>& skipped,
               PackProblem& problem) {
-    std::string table;
-    uint64_t offset = 0;
-    bool any = false;
+    Packed packed;
     for (const auto& e : entries) {
         PackProblem note;
-        Outcome outcome = pack_member(out, e, offset, table, note);
+        Outcome outcome = pack_member(out, e, packed, note);
         if (outcome == Outcome::failed) {
             problem = note;
             return problem.code;
         }
         if (outcome == Outcome::skipped)
             skipped.push_back(note);
-        any = any || outcome == Outcome::written;
+        packed.any = packed.any || outcome == Outcome::written;
     }
-    if (!any) {
+    if (!packed.any) {
         problem = {PACK_NO_MEMBERS, {}};
         return PACK_NO_MEMBERS;
     }
-    if (!write_trailer(out, table)) {
+    if (int code = pack_digests(out, packed, problem))
+        return code;
+    if (!write_trailer(out, packed.table)) {
         problem = {PACK_WRITE_FAILED, {}};
         return PACK_WRITE_FAILED;
     }
@@ -191,24 +250,15 @@ bool check_plan(const std::vector<PackEntry>& entries, const char* out_path, Pac
     return true;
 }
 
-// A new file beside out_path, with the mode a linker gives its output (0777 before the
-// umask): the first member is a program. Its descriptor, or -1.
-#ifndef _WIN32
-int create_beside(const std::string& out_path, std::string& temp) {
-    temp = out_path + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0777 & ~mask);
-    return fd;
-}
-
-bool replace_file(const std::string& from, const std::string& to) {
-    return rename(from.c_str(), to.c_str()) == 0;
-}
+// On the disk before it takes the archive's name: a power loss after the rename must not leave
+// an empty or partial archive under it.
+bool sync_file(int fd) {
+#ifdef _WIN32
+    return _commit(fd) == 0;
+#else
+    return fsync(fd) == 0;
 #endif
+}
 
 } // namespace
 
@@ -229,6 +279,7 @@ int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
     if (!check_plan(entries, out_path, problem))
         return problem.code;
     // Written beside the output and renamed over it: a failure leaves what was there.
+    remove_stale_temporaries(out_path);
     std::string temp;
     int out = create_beside(out_path, temp);
     if (out < 0) {
@@ -237,13 +288,18 @@ int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
         return PACK_OPEN_OUTPUT_FAILED;
     }
     int code = pack_into(out, entries, skipped, problem);
+    if (code == 0 && !sync_file(out)) {
+        platform_set_errno();
+        problem = {PACK_WRITE_FAILED, out_path};
+        code = PACK_WRITE_FAILED;
+    }
     if (close(out) != 0 && code == 0) {
         platform_set_errno();
         problem = {PACK_WRITE_FAILED, out_path};
         code = PACK_WRITE_FAILED;
     }
-    if (code == 0 && !replace_file(temp, out_path)) {
-        platform_set_errno();
+    // The folder is synced after the rename, so the new name survives a power loss too.
+    if (code == 0 && !rename_file(temp, out_path)) {
         problem = {PACK_OPEN_OUTPUT_FAILED, out_path};
         code = PACK_OPEN_OUTPUT_FAILED;
     }

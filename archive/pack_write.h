@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-// Packs entries into a new file beside out_path and renames it to out_path once complete. A
+// Packs entries into a new file beside out_path, with the digest member last (see
+// archive_format.h), and renames it to out_path once complete and synced; temporaries that
+// killed runs left beside out_path are removed first. A
 // source that cannot be opened (code 10) or is empty (code 11) is left out and noted in
 // skipped; the table lists only what was written. 0, or the code of the failure that stopped
 // packing (9, 12, 13, 14), or of a refusal before anything was written: an output that is one

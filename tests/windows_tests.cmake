@@ -45,7 +45,7 @@ target_link_libraries(archive_self_table PRIVATE vora_archive)
 vora_add_test(archive_tests
   SOURCES ${t}/archive/archive_table_tests.cpp ${t}/archive/archive_extract_tests.cpp
           ${t}/archive/archive_safety_tests.cpp ${t}/archive/archive_pack_tests.cpp
-          ${t}/archive/archive_test_util.cpp
+          ${t}/archive/archive_verify_tests.cpp ${t}/archive/archive_test_util.cpp
   LIBS vora_archive)
 add_dependencies(archive_tests vora-pack archive_self_table)
 target_compile_definitions(archive_tests PRIVATE

@@ -1,5 +1,6 @@
 #include "archive/win32/pack_files.h"
 
+#include "archive/pack_temp.h"
 #include "archive/pack_write.h"
 #include "platform/win32/wide.h"
 
@@ -21,12 +22,23 @@ bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     return ok;
 }
 
+// Six letters or digits, different for each attempt of each process.
+std::string temp_suffix(unsigned attempt) {
+    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned long long n = GetCurrentProcessId() * 1000003ull + GetTickCount() + attempt * 7919ull;
+    std::string s;
+    for (std::size_t i = 0; i < pack_temp_suffix; ++i, n /= 36)
+        s += digits[n % 36];
+    return s;
+}
+
 } // namespace
 
+// The C run-time opens files without delete sharing: while a packer has its temporary open,
+// no other run can remove it.
 int create_beside(const std::string& out_path, std::string& temp) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temp = out_path + "." + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(GetTickCount() + attempt);
+        temp = out_path + pack_temp_infix + temp_suffix(attempt);
         int fd =
             _wopen(platform_wide(temp).c_str(),
                    _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
@@ -36,9 +48,11 @@ int create_beside(const std::string& out_path, std::string& temp) {
     return -1;
 }
 
-bool replace_file(const std::string& from, const std::string& to) {
-    return MoveFileExW(platform_wide(from).c_str(), platform_wide(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+void remove_if_unused(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(platform_wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        DeleteFileW(platform_wide(path).c_str());
 }
 
 bool pack_same_file(const std::string& a, const std::string& b) {

@@ -44,6 +44,27 @@ const std::string kHandmade = "abc"s + "zz"s +                                  
                               "\x1f\0\0\0"s +                                        // table: 31
                               "\x47\x5d\x27\x5f"s;                                   // magic
 
+// What the packing tool makes of the same members: the same data and records with its digest
+// member added last, a data member (type 0) that a reader of the layout above skips. Its data,
+// right after the other members' and before the table: the SHA-256 of "abc", of "zz" and of the
+// 31 bytes of records before its own.
+std::string from_hex(const char* hex) {
+    std::string bytes;
+    for (; hex[0] && hex[1]; hex += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16));
+    return bytes;
+}
+
+const std::string kHandmadeRecords = kHandmade.substr(5, 31);
+const std::string kPacked =
+    "abc"s + "zz"s +
+    from_hex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad") +        // "abc"
+    from_hex("4a60bf7d4bc1e485744cf7e8d0860524752fca1ce42331be7c439fd23043f151") +        // "zz"
+    from_hex("4f76f3f394723cc28324ee8bd156bd7241578050afa77f0cef9a46c24ff8a740") +        // records
+    kHandmadeRecords + "\x00"s + ".payload.sha256\0"s + "\xa4\x01\0\0"s + "\x60\0\0\0"s + // 96
+    "\x38\0\0\0"s +                                                                       // 56
+    "\x47\x5d\x27\x5f"s;
+
 struct Expected {
     int type;
     std::string name;
@@ -92,7 +113,9 @@ TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
         EXPECT_EQ(archive_extract_member(archive, m), ARCHIVE_EXTRACT_OK) << e.name;
         m = m->next;
     }
-    EXPECT_EQ(m, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->name, ".payload.sha256"); // the digests, which nobody extracts
+    EXPECT_EQ(m->next, nullptr);
     fclose(archive);
     EXPECT_EQ(list->offset, 0u); // the program comes first, from byte 0
     archive_apply_modes(list.get());
@@ -105,7 +128,7 @@ TEST_F(Pack, TenMembersReadBackAndExtractWithTheirModes) {
     }
 }
 
-TEST_F(Pack, HandWrittenArchiveIsReadAndPackedAlike) {
+TEST_F(Pack, HandWrittenArchiveIsReadAndPackedAlikeWithDigestsAdded) {
     write_file("handmade", kHandmade);
     ArchiveList list(archive_read_table("handmade"));
     ASSERT_NE(list, nullptr) << archive_error_text(archive_last_error());
@@ -131,7 +154,23 @@ TEST_F(Pack, HandWrittenArchiveIsReadAndPackedAlike) {
                    source("x", "zz") + "\n"),
               0)
         << output;
-    EXPECT_EQ(read_file(out), kHandmade);
+    EXPECT_EQ(read_file(out), kPacked);
+    // Read by the layout alone, the packed archive gives the same members at the same offsets,
+    // and the digests as a data member after them.
+    ArchiveList packed(archive_read_table(out.string().c_str()));
+    ASSERT_NE(packed, nullptr);
+    m = packed.get();
+    for (const Want& w : want) {
+        ASSERT_NE(m, nullptr) << w.name;
+        EXPECT_EQ(m->name, w.name);
+        EXPECT_EQ(m->offset, w.offset) << w.name;
+        m = m->next;
+    }
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->type, 0);
+    EXPECT_EQ(m->offset, 5u);
+    EXPECT_EQ(m->size, 96u);
+    EXPECT_EQ(m->next, nullptr);
 }
 
 TEST_F(Pack, ReportsItsFailuresWithTheirTexts) {
@@ -178,7 +217,10 @@ TEST_F(Pack, LeavesOutMissingAndEmptySourcesButSaysSo) {
     ArchiveList list(archive_read_table(out.string().c_str()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->name, "kept");
-    EXPECT_EQ(list->next, nullptr);
+    ASSERT_NE(list->next, nullptr);
+    EXPECT_EQ(list->next->name, ".payload.sha256");
+    EXPECT_EQ(list->next->size, 64u); // the digests of "kept" and of the table
+    EXPECT_EQ(list->next->next, nullptr);
 }
 
 // What the output's folder holds: a refused or failed pack leaves no file of its own there.
@@ -276,6 +318,76 @@ TEST_F(Pack, AFailedPackLeavesThePreviousArchiveWhole) {
     }
 }
 
+#ifndef _WIN32
+// strace, which both watches the packer's system calls and kills it at one of them.
+const char kStrace[] = "/usr/bin/strace";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The first line at or after from that holds every one of parts; lines.size() when none does.
+std::size_t find_line(const std::vector<std::string>& lines, std::size_t from,
+                      std::initializer_list<std::string> parts) {
+    for (; from < lines.size(); ++from) {
+        if (std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+                return lines[from].find(part) != std::string::npos;
+            }))
+            break;
+    }
+    return from;
+}
+
+TEST_F(Pack, SyncsTheArchiveBeforeTheRenameAndTheFolderAfter) {
+    ASSERT_TRUE(fs::exists(kStrace)) << "strace comes with scripts/install-deps test-tools";
+    write_file(spec, "file a 0755 " + source("a", "program") + "\n");
+    const fs::path trace = root / "trace";
+    const std::string folder = fs::canonical(root).string();
+    ASSERT_EQ(RunProgram({kStrace, "-f", "-qq", "-y", "-o", trace.string(), "-e",
+                          "trace=fsync,fdatasync,rename,renameat,renameat2",
+                          build_file(VORA_PACK_PATH), spec.string(), out.string()},
+                         output),
+              0)
+        << output;
+    const std::vector<std::string> calls = lines_of(read_file(trace));
+    const std::size_t rename = find_line(calls, 0, {"rename", "\"" + out.string() + "\""});
+    ASSERT_LT(rename, calls.size()) << read_file(trace);
+    EXPECT_LT(find_line(calls, 0, {"sync(", "<" + folder + "/archive."}), rename)
+        << read_file(trace);
+    EXPECT_LT(find_line(calls, rename, {"fsync(", "<" + folder + ">"}), calls.size())
+        << read_file(trace);
+}
+
+TEST_F(Pack, RemovesTheTemporaryThatAKilledRunLeft) {
+    ASSERT_TRUE(fs::exists(kStrace)) << "strace comes with scripts/install-deps test-tools";
+    write_file(spec, "file a 0755 " + source("a", "program") + "\n");
+    // Killed at the rename, with its temporary complete beside the archive.
+    RunProgram({kStrace, "-f", "-qq", "-o", (src / "trace").string(), "-e",
+                "trace=rename,renameat,renameat2", "-e",
+                "inject=rename,renameat,renameat2:signal=SIGKILL", build_file(VORA_PACK_PATH),
+                spec.string(), out.string()},
+               output);
+    auto beside_archive = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : folder_names(root)) {
+            if (name.rfind("archive", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    std::vector<std::string> left = beside_archive();
+    ASSERT_EQ(left.size(), 1u) << "the temporary";
+    EXPECT_NE(left[0], "archive");
+
+    ASSERT_EQ(pack("file a 0755 " + (src / "a").string() + "\n"), 0) << output;
+    EXPECT_EQ(beside_archive(), std::vector<std::string>{"archive"});
+}
+#endif
+
 struct PackedProgram : ArchiveDir {
     // The installer of ten members that the build packs with vora_pack_archive. A cross build
     // cannot run the packer while it builds; there it is packed here from the same members.
@@ -319,6 +431,11 @@ TEST_F(PackedProgram, FindsItsOwnTableAndRunsWithItsPayload) {
     std::string name;
     unsigned mode, offset, size;
     while (lines >> type >> name >> std::oct >> mode >> std::dec >> offset >> size) {
+        if (name == ".payload.sha256") {
+            EXPECT_EQ(type, 0); // the digests, last
+            EXPECT_EQ(size, 32u * 11);
+            break;
+        }
         EXPECT_EQ(type, 2);
         EXPECT_EQ(mode, modes.contains(name) ? modes.at(name) : 0640u) << name;
         names.push_back(name);

@@ -92,6 +92,7 @@ TEST_F(ReadTable, ErrorTextsCoverEveryCode) {
     EXPECT_STREQ(archive_error_text(24), "write failed to target while extracting");
     EXPECT_STRNE(archive_error_text(ARCHIVE_UNSAFE_PATH), "unknown error");
     EXPECT_STRNE(archive_error_text(PACK_OUTPUT_IS_SOURCE), "unknown error");
-    EXPECT_STREQ(archive_error_text(28), "unknown error");
+    EXPECT_STRNE(archive_error_text(ARCHIVE_NO_DIGEST_LIBRARY), "unknown error");
+    EXPECT_STREQ(archive_error_text(33), "unknown error");
     EXPECT_STREQ(archive_error_text(-1), "unknown error");
 }

@@ -1,6 +1,7 @@
 // The built installer carries the program first, then the programs an installation runs, and
 // the demo license under a name nothing reads as a license.
 #include "archive/archive_table.h"
+#include "archive/archive_verify.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,21 @@ TEST(Installer, TableReadsBackWithTheProgramFirst) {
         EXPECT_EQ(m->mode, e.mode) << e.name;
         m = m->next;
     }
-    EXPECT_FALSE(m) << "no more members";
+    ASSERT_TRUE(m) << "the digests";
+    EXPECT_EQ(m->name, ".payload.sha256");
+    EXPECT_EQ(m->type, ARCHIVE_DATA);
+    EXPECT_FALSE(m->next) << "no more members";
     EXPECT_EQ(list->offset, 0u) << "the program is the start of the file";
     EXPECT_EQ(list->size, std::filesystem::file_size(VORA_PROGRAM_PATH));
+}
+
+TEST(Installer, PayloadPassesItsOwnDigests) {
+    ArchiveList list(archive_read_table(VORA_INSTALLER_PATH));
+    ASSERT_TRUE(list);
+    FILE* archive = fopen(VORA_INSTALLER_PATH, "rb");
+    ASSERT_TRUE(archive);
+    const ArchiveMember* bad = nullptr;
+    EXPECT_EQ(archive_verify(archive, list.get(), &bad), ARCHIVE_VERIFY_DIGESTS_MATCH)
+        << (bad ? bad->name : "");
+    fclose(archive);
 }
