@@ -50,13 +50,15 @@ void replace_line(std::string& text, const std::string& key, const std::string& 
     text.replace(at + 1, end - at - 1, line);
 }
 
-// The service's unit with `command` in place of the server, run to its end.
+// The service's unit with `command` in place of the server, run to its end; the unit stays
+// active until this ends.
 struct SandboxedProgram {
     const fs::path unit_file = "/run/systemd/system/vora-sandbox-probe.service";
     std::string journal;
 
     bool run(std::string unit_text, const std::string& command) {
-        replace_line(unit_text, "Type=", "Type=oneshot");
+        // Active until stopped: RemoveIPC= clears the user's files in /dev/shm at the stop.
+        replace_line(unit_text, "Type=", "Type=oneshot\nRemainAfterExit=yes");
         replace_line(unit_text, "ExecStart=", "ExecStart=" + command);
         WriteFile(unit_file, unit_text);
         bool ok = std::system("systemctl daemon-reload && "
@@ -66,6 +68,7 @@ struct SandboxedProgram {
         return ok;
     }
     ~SandboxedProgram() {
+        std::system("systemctl stop vora-sandbox-probe.service");
         fs::remove(unit_file);
         std::system("systemctl daemon-reload");
     }
