@@ -13,8 +13,8 @@ std::string lower_case(std::string s) {
     return s;
 }
 
-// Within one label: on a mismatch the last '*' takes one more character, which keeps the
-// work linear in the host's length for each '*'.
+// Within one label: on a mismatch only the last '*' takes one more character, so a hostile
+// host costs at most its length times the pattern's, never a search through every split.
 bool label_matches(std::string_view pattern, std::string_view label) {
     size_t p = 0, s = 0, star = std::string_view::npos, taken = 0;
     while (s < label.size()) {
