@@ -16,8 +16,8 @@ std::string landing_page(const ExporterOptions& o) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>VORA License "
            "Exporter</title></head>\n<body><h1>VORA License Exporter</h1>\n<p><a href=\"" +
            o.telemetry_path + "\">Metrics</a> (the exporter and the servers it was given)</p>\n" +
-           "<p>One server: <code>/probe?target=TEXT</code>, for example <a "
-           "href=\"/probe?target=localhost\">/probe?target=localhost</a></p>\n</body></html>\n";
+           "<p>One server: <code>/probe?target=TEXT</code>, for a server that --server, "
+           "--discover or --probe.allow names</p>\n</body></html>\n";
 }
 
 ExchangeClock::time_point scrape_deadline(const ExporterOptions& o, const httplib::Request& req) {
@@ -80,6 +80,13 @@ void serve_probe(const ExporterSetup& setup, ExporterCounters& c, const httplib:
         res.set_content(error + ": " + text + "\n", "text/plain");
         return;
     }
+    if (!probe_allowed(setup.probe_allow, target->entry)) {
+        res.status = 403;
+        res.set_content("403 Forbidden: this exporter is not told to probe " + text +
+                            " (--server, --discover or --probe.allow)\n",
+                        "text/plain");
+        return;
+    }
     std::vector<ServerSample> samples =
         sample_servers({*target}, scrape_deadline(setup.options, req));
     reply_metrics(res, server_families(samples, false, setup.options.users));
@@ -108,6 +115,14 @@ double scrape_seconds(double flag, const std::string& header) {
         limit <= 0)
         return flag;
     return std::min(flag, std::max(limit - kAnswerRoom, limit / 2));
+}
+
+ProbeAllowList probe_allow_list(const ExporterSetup& setup) {
+    ProbeAllowList allow{{}, setup.options.probe_allow};
+    for (const Target& t : setup.targets)
+        allow.members.insert(allow.members.end(), t.entry.members,
+                             t.entry.members + t.entry.member_count);
+    return allow;
 }
 
 void install_routes(httplib::Server& server, const ExporterSetup& setup,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exporter/options.h"
+#include "exporter/probe_allow.h"
 #include "exporter/server_sample.h"
 
 #include <atomic>
@@ -17,7 +18,11 @@ class Server;
 struct ExporterSetup {
     ExporterOptions options;
     std::vector<Target> targets; // the servers of the telemetry path
+    ProbeAllowList probe_allow;  // what /probe may ask: those servers and --probe.allow
 };
+
+// The allow-list of /probe from the servers of the telemetry path and --probe.allow.
+ProbeAllowList probe_allow_list(const ExporterSetup& setup);
 
 struct ExporterCounters {
     std::atomic<uint64_t> metrics_scrapes{0};

@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// Requests served at once, whatever the number of processors: the unit's TasksMax= counts
+// these, the main thread and the one that waits for signals.
+constexpr size_t kHttpThreads = 16;
+
 int usage_error(const std::string& error) {
     std::cerr << "vora_license_exporter: " << error << "\nTry 'vora_license_exporter --help'.\n";
     return kUsageError;
@@ -79,9 +83,10 @@ int main(int argc, char** argv) {
         std::cout << "vora_license_exporter, version " << kBuildVersion << "\n";
         return 0;
     }
-    ExporterSetup setup{*options, {}};
+    ExporterSetup setup{*options, {}, {}};
     if (!collect_targets(setup, argv[0], &error))
         return usage_error(error);
+    setup.probe_allow = probe_allow_list(setup);
     ListenAddress at = *parse_listen_address(options->listen_address);
     std::string host = at.host.empty() ? "0.0.0.0" : at.host;
 
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
     ExporterCounters counters;
     install_routes(server, setup, counters);
     int port = at.port == 0 ? server.bind_to_any_port(host) : at.port;

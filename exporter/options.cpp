@@ -30,6 +30,11 @@ bool apply_value(ExporterOptions& o, const std::string& flag, const std::string&
         o.telemetry_path = value;
     } else if (flag == "--server") {
         o.servers.push_back(value);
+    } else if (flag == "--probe.allow") {
+        std::optional<ProbePattern> p = parse_probe_pattern(value, error);
+        if (!p)
+            return false;
+        o.probe_allow.push_back(std::move(*p));
     } else {
         std::optional<double> t = parse_duration(value);
         if (!t) {
@@ -43,7 +48,7 @@ bool apply_value(ExporterOptions& o, const std::string& flag, const std::string&
 
 bool takes_value(const std::string& flag) {
     return flag == "--web.listen-address" || flag == "--web.telemetry-path" || flag == "--server" ||
-           flag == "--scrape.timeout";
+           flag == "--probe.allow" || flag == "--scrape.timeout";
 }
 
 bool apply_switch(ExporterOptions& o, const std::string& flag) {
@@ -127,8 +132,9 @@ const char* exporter_usage() {
     return "Usage: vora_license_exporter [FLAGS]\n"
            "Prometheus exporter for VORA license servers.\n"
            "\n"
-           "  --web.listen-address ADDR  where to serve HTTP (default :9743; host:port, "
-           "[v6]:port)\n"
+           "  --web.listen-address ADDR  where to serve HTTP: host:port, [v6]:port, or :port for\n"
+           "                             every interface (default 127.0.0.1:9743, this machine\n"
+           "                             only; :9743 for a Prometheus elsewhere)\n"
            "  --web.telemetry-path PATH  the path of the exporter's own metrics and those of the\n"
            "                             servers below (default /metrics)\n"
            "  --server TEXT              a server to report on /metrics, written as for voralic\n"
@@ -136,6 +142,10 @@ const char* exporter_usage() {
            "                             parentheses; repeatable\n"
            "  --discover                 also report the servers the program would offer\n"
            "                             (VORA_LICENSE_SERVER, VORA_FILE, server_data files)\n"
+           "  --probe.allow PATTERN      servers /probe may ask besides those above: HOST:PORT,\n"
+           "                             HOST:LOW-HIGH or HOST:*, a '*' in HOST standing for any\n"
+           "                             characters but a dot (*.lab.example:31010,\n"
+           "                             10.1.*.*:27000-27009, [fd00::*]:*); repeatable\n"
            "  --collector.users          add series per user and host (off by default)\n"
            "  --scrape.timeout DURATION  the longest a scrape may take (default 10s; Prometheus's\n"
            "                             own scrape time-out shortens it)\n"
@@ -143,5 +153,6 @@ const char* exporter_usage() {
            "  --version                  the exporter's version\n"
            "\n"
            "/probe?target=TEXT asks the one server TEXT names, for Prometheus's multi-target\n"
-           "pattern.\n";
+           "pattern, when --server, --discover or --probe.allow names every host and port of it;\n"
+           "any other target is refused with status 403 without a connection.\n";
 }

@@ -2,6 +2,8 @@
 // --flag=VALUE.
 #pragma once
 
+#include "exporter/probe_allow.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +12,14 @@
 constexpr int kDefaultExporterPort = 9743;
 
 struct ExporterOptions {
-    std::string listen_address = ":" + std::to_string(kDefaultExporterPort);
+    // Loopback: Prometheus on another machine needs --web.listen-address=:9743.
+    std::string listen_address = "127.0.0.1:" + std::to_string(kDefaultExporterPort);
     std::string telemetry_path = "/metrics";
     std::vector<std::string> servers; // --server, in order
     bool discover = false;
-    bool users = false;         // --collector.users
-    double scrape_timeout = 10; // seconds
+    std::vector<ProbePattern> probe_allow; // --probe.allow, beside the servers above
+    bool users = false;                    // --collector.users
+    double scrape_timeout = 10;            // seconds
     bool help = false;
     bool version = false;
 };

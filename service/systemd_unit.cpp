@@ -10,6 +10,11 @@
 
 namespace {
 
+// What the unit lets the server reach under the system manager: this machine, link-local
+// addresses and the private ranges (IPv4, shared address space, IPv6 unique local).
+constexpr const char* kSiteNetworks =
+    "localhost link-local 10.0.0.0/8 172.16.0.0/12 192.168.0.0/16 100.64.0.0/10 fc00::/7";
+
 bool is_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -61,20 +66,40 @@ std::string home_lines(const std::string& dir) {
 
 // What only the system manager can set up everywhere: a user's manager makes these mounts in
 // a user namespace, where the kernel refuses some of them on many machines (nested containers
-// above all), and the unit would not start at all.
+// above all), and the unit would not start at all; nor may it attach the socket and address
+// filters.
 std::string system_only_lines(const std::string& dir) {
     return "User=" + std::string(kServiceUser) + "\nGroup=" + kServiceUser + "\n" +
            home_lines(dir) +
            "PrivateTmp=yes\n"
            "ProtectKernelTunables=yes\n"
-           "ProtectKernelLogs=yes\n";
+           "ProtectKernelLogs=yes\n"
+           // Its own System V IPC and message queues, and its own /dev/shm: PrivateDevices
+           // brings in the host's, which every local user may write.
+           "PrivateIPC=yes\n"
+           "TemporaryFileSystem=/dev/shm:mode=1777,nosuid,nodev,noexec\n"
+           // The license server needs no system bus: sd_notify goes to the manager's notify
+           // socket.
+           "InaccessiblePaths=-/run/dbus\n"
+           // Its port comes from server_data, which a license administrator may replace with
+           // a license that names another port without the unit being written again; the
+           // ports below 1024 are beyond it without capabilities anyway.
+           "SocketBindAllow=tcp:1024-65535\n"
+           "SocketBindDeny=any\n"
+           // Clients on this machine and the site's private networks; a site whose clients
+           // have other addresses adds them in a drop-in (systemctl edit, IPAddressAllow=).
+           "IPAddressDeny=any\n"
+           "IPAddressAllow=" +
+           std::string(kSiteNetworks) + "\n";
 }
 
 // What systemd offers to confine a network daemon: it may write its own folder only, reach
 // no devices, kernel settings, other users' files or processes, and keeps no privilege.
 std::string sandbox_lines(const std::string& dir, bool user_manager) {
     return (user_manager ? std::string() : system_only_lines(dir)) +
-           "UMask=0022\n"
+           // The log and whatever else it writes: its user and group (the license
+           // administrators, in the setgid folder the package makes), not every local user.
+           "UMask=0027\n"
            "NoNewPrivileges=yes\n"
            "ProtectSystem=strict\n"
            "ReadWritePaths=\"" +

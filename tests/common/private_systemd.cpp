@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 
+#include <linux/magic.h>
 #include <pwd.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,24 @@ std::string FirstOutputLine(const std::string& command) {
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+double SecurityExposure(const std::string& analyze_args) {
+    std::string line = FirstOutputLine("systemd-analyze security --no-pager " + analyze_args +
+                                       " 2>&1 | grep 'Overall exposure'");
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex(R"(: ([0-9]+\.[0-9]+))")))
+        return -1;
+    return std::stod(m[1]);
+}
+
+bool ManagerEnforcesSocketBind() {
+    return FirstOutputLine("systemctl --version | grep -c -- '+BPF_FRAMEWORK'") == "1";
+}
+
+bool ManagerFiltersIpAddresses() {
+    struct statfs fs {};
+    return statfs("/sys/fs/cgroup", &fs) == 0 && fs.f_type == CGROUP2_SUPER_MAGIC;
 }
 
 std::string UnitProperty(const std::string& unit, const std::string& property) {

@@ -19,6 +19,18 @@ std::string UniqueServiceName(const std::string& prefix);
 // The first line a shell command prints, without its line end; "" when it prints none.
 std::string FirstOutputLine(const std::string& command);
 
+// The overall exposure `systemd-analyze security ARGS` gives one unit (a loaded unit's name, or
+// --offline=yes and a unit file), or -1 when it gives none.
+double SecurityExposure(const std::string& analyze_args);
+
+// Whether the system's systemd enforces SocketBindAllow= and SocketBindDeny=: only when it was
+// built with its BPF framework.
+bool ManagerEnforcesSocketBind();
+
+// Whether the system's systemd enforces IPAddressDeny= and IPAddressAllow=: only on the unified
+// cgroup hierarchy (cgroup v2), where it attaches its filters to the unit's cgroup.
+bool ManagerFiltersIpAddresses();
+
 // A property of a unit as the user instance reports it.
 std::string UnitProperty(const std::string& unit, const std::string& property);
 

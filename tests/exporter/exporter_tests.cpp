@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -163,7 +164,7 @@ TEST_F(ExporterTest, MetricsOfStandInServersPassPromtool) {
 TEST_F(ExporterTest, ProbeAsksTheOneTargetWithoutAServerLabel) {
     RavoduProcess current;
     ASSERT_TRUE(current.start(kData));
-    ASSERT_TRUE(exporter.start({}, dir)) << exporter.child.log();
+    ASSERT_TRUE(exporter.start({"--probe.allow=127.0.0.1:*"}, dir)) << exporter.child.log();
     Answer a = get(exporter, "/probe?target=" + std::to_string(current.port) + "%40127.0.0.1");
     ASSERT_EQ(a.status, 200);
     EXPECT_TRUE(has(a.body, "\nvora_up 1\n")) << a.body;
@@ -176,6 +177,47 @@ TEST_F(ExporterTest, ProbeAsksTheOneTargetWithoutAServerLabel) {
     std::string group = "(" + std::to_string(refusing.port) + "@127.0.0.1 " +
                         std::to_string(current.port) + "@127.0.0.1)";
     a = get(exporter, "/probe?target=" + httplib::detail::encode_query_param(group));
+    EXPECT_TRUE(has(a.body, "\nvora_up 1\n")) << a.body;
+}
+
+// Whether a connection waits in the queue of a listener that never accepts.
+bool connection_queued(const SilentPort& listener) {
+    pollfd p{listener.fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
+// /probe as a port scanner: a listener, a closed port, a group that hides one among allowed
+// members and another name of an allowed server. Each is refused alike, before any connection:
+// neither the answer nor its time tells an open port from a closed one.
+TEST_F(ExporterTest, ProbeRefusesTargetsItWasNotToldWithoutConnecting) {
+    RavoduProcess current;
+    ASSERT_TRUE(current.start(kData));
+    SilentPort listener;
+    RefusingPort closed;
+    ASSERT_TRUE(exporter.start({"--server", text_of(current)}, dir)) << exporter.child.log();
+    std::string open_text = std::to_string(listener.port) + "@127.0.0.1";
+    std::string closed_text = std::to_string(closed.port) + "@127.0.0.1";
+    const std::string refused[] = {
+        open_text,
+        closed_text,
+        "(" + text_of(current) + " " + open_text + ")",
+        std::to_string(current.port) + "@localhost",
+        "nowhere.invalid",
+    };
+    for (const std::string& target : refused) {
+        Answer a = get(exporter, "/probe?target=" + httplib::detail::encode_query_param(target));
+        EXPECT_EQ(a.status, 403) << target << ": " << a.body;
+        EXPECT_TRUE(has(a.body, "not told to probe " + target +
+                                    " (--server, --discover or "
+                                    "--probe.allow)"))
+            << a.body;
+        EXPECT_FALSE(has(a.body, "vora_")) << a.body;
+    }
+    EXPECT_FALSE(connection_queued(listener)) << "the exporter connected to a refused target";
+    // The server it was told of is still probed.
+    Answer a =
+        get(exporter, "/probe?target=" + httplib::detail::encode_query_param(text_of(current)));
+    EXPECT_EQ(a.status, 200);
     EXPECT_TRUE(has(a.body, "\nvora_up 1\n")) << a.body;
 }
 
@@ -277,7 +319,8 @@ TEST_F(ExporterTest, RunsAsAnUnprivilegedUser) {
     ASSERT_TRUE(current.start(kData));
     ChildProcess child;
     ASSERT_TRUE(child.start({"/usr/bin/setpriv", "--reuid=64917", "--regid=64917", "--clear-groups",
-                             VORA_EXPORTER_EXE, "--web.listen-address=127.0.0.1:0"},
+                             VORA_EXPORTER_EXE, "--web.listen-address=127.0.0.1:0",
+                             "--server=" + text_of(current)},
                             dir, dir + "/nobody.log"));
     auto m = child.wait_for_log(std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"), 20s);
     ASSERT_TRUE(m) << child.log();

@@ -4,6 +4,7 @@
 #include "exporter/exposition.h"
 #include "exporter/http_service.h"
 #include "exporter/options.h"
+#include "exporter/probe_allow.h"
 #include "exporter/server_metrics.h"
 
 #include <cmath>
@@ -91,7 +92,11 @@ TEST(Options, FlagsInBothForms) {
     EXPECT_DOUBLE_EQ(o->scrape_timeout, 0.5);
     auto d = parse({}, &error);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->listen_address, ":9743");
+    EXPECT_EQ(d->listen_address, "127.0.0.1:9743"); // this machine only, unless told
+    auto p = parse({"--probe.allow", "*.Lab.example:31010", "--probe.allow=[FD00::*]:*"}, &error);
+    ASSERT_TRUE(p) << error;
+    ASSERT_EQ(p->probe_allow.size(), 2u);
+    EXPECT_EQ(p->probe_allow[1].host, "fd00::*");
     EXPECT_FALSE(d->users);
 }
 
@@ -107,6 +112,7 @@ TEST(Options, BadFlagsAreRefused) {
         {"--web.listen-address", ":70000"},
         {"--web.telemetry-path", "metrics"},
         {"--web.telemetry-path", "/probe"},
+        {"--probe.allow", "lic1"},
     };
     for (const auto& args : bad) {
         std::string error;
@@ -124,6 +130,92 @@ TEST(Options, ListenAddressesAndDurations) {
     EXPECT_EQ(parse_duration("2m"), 120);
     EXPECT_EQ(parse_duration("1.5"), 1.5);
     EXPECT_EQ(parse_duration("inf"), std::nullopt);
+}
+
+TEST(ProbeAllow, PatternsAreHostAndPortsOrRefused) {
+    struct Case {
+        std::string text;
+        std::optional<ProbePattern> pattern;
+    } cases[] = {
+        {"lic1:31010", ProbePattern{"lic1", 31010, 31010}},
+        {"LIC1.Lab.Example:27000-27009", ProbePattern{"lic1.lab.example", 27000, 27009}},
+        {"10.1.*.*:*", ProbePattern{"10.1.*.*", 1, 65535}},
+        {"[fd00::1]:31010", ProbePattern{"fd00::1", 31010, 31010}},
+        {"lic1", {}},             // no port
+        {"lic1:", {}},            // an empty port
+        {":31010", {}},           // no host
+        {"lic1:0", {}},           // no such port
+        {"lic1:70000", {}},       //
+        {"lic1:9-1", {}},         // a range backwards
+        {"lic1:1-", {}},          //
+        {"lic1:31010x", {}},      //
+        {"fd00::1:31010", {}},    // IPv6 without brackets
+        {"a b:31010", {}},        // no host of a server text
+        {"(a b):31010", {}},      //
+        {"31010@lic1:31010", {}}, //
+        {"[fd00::1]]:31010", {}}, //
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::optional<ProbePattern> p = parse_probe_pattern(c.text, &error);
+        ASSERT_EQ(p.has_value(), c.pattern.has_value()) << c.text;
+        if (!p) {
+            EXPECT_NE(error.find("bad probe pattern " + c.text), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(p->host, c.pattern->host) << c.text;
+        EXPECT_EQ(p->low_port, c.pattern->low_port) << c.text;
+        EXPECT_EQ(p->high_port, c.pattern->high_port) << c.text;
+    }
+}
+
+ServerEntry entry(std::vector<ServerMember> members) {
+    ServerEntry e;
+    e.member_count = static_cast<int>(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        e.members[i] = members[i];
+    return e;
+}
+
+// A '*' stays within one label, so a pattern for one domain or network does not name hosts
+// elsewhere that merely begin or end alike.
+TEST(ProbeAllow, OnlyWhatTheServersAndPatternsName) {
+    std::string error;
+    ProbeAllowList allow;
+    allow.members = {{"Lic0", 31010}};
+    for (const char* text :
+         {"*.lab.example:31010", "10.1.*.*:27000-27009", "lic-*:*", "[fd00::*]:9"})
+        allow.patterns.push_back(*parse_probe_pattern(text, &error));
+    struct Case {
+        ServerEntry target;
+        bool allowed;
+    } cases[] = {
+        {entry({{"lic0", 31010}}), true}, // a server of the telemetry path, any case
+        {entry({{"lic0", 31011}}), false},
+        {entry({{"LIC1.lab.example", 31010}}), true},
+        {entry({{"lab.example", 31010}}), false},
+        {entry({{"a.b.lab.example", 31010}}), false},
+        {entry({{"lic1.lab.example.evil.example", 31010}}), false},
+        {entry({{"lic1.lab.example", 31011}}), false},
+        {entry({{"10.1.2.3", 27009}}), true},
+        {entry({{"10.1.2.3", 27010}}), false},
+        {entry({{"10.1.2.3.evil.example", 27000}}), false},
+        {entry({{"10.1.2", 27000}}), false},
+        {entry({{"lic-", 1}}), true},
+        {entry({{"lic-a.evil.example", 1}}), false},
+        {entry({{"fd00::1:2", 9}}), true},
+        {entry({{"127.0.0.1", 31010}}), false},
+        {entry({{std::nullopt, 31010}}), false},
+        // A group is asked through each member: every one must be allowed.
+        {entry({{"lic0", 31010}, {"lic1.lab.example", 31010}}), true},
+        {entry({{"lic0", 31010}, {"127.0.0.1", 22}}), false},
+        {entry({}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(probe_allowed(allow, c.target), c.allowed)
+            << (c.target.member_count && c.target.members[0].host ? *c.target.members[0].host
+                                                                  : "(none)")
+            << " and " << c.target.member_count - 1 << " more";
 }
 
 TEST(ScrapeTimeout, PrometheusHeaderShortensIt) {
