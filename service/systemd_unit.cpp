@@ -10,11 +10,6 @@
 
 namespace {
 
-// What the unit lets the server reach under the system manager: this machine, link-local
-// addresses and the private ranges (IPv4, shared address space, IPv6 unique local).
-constexpr const char* kSiteNetworks =
-    "localhost link-local 10.0.0.0/8 172.16.0.0/12 192.168.0.0/16 100.64.0.0/10 fc00::/7";
-
 bool is_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -85,12 +80,7 @@ std::string system_only_lines(const std::string& dir) {
            // a license that names another port without the unit being written again; the
            // ports below 1024 are beyond it without capabilities anyway.
            "SocketBindAllow=tcp:1024-65535\n"
-           "SocketBindDeny=any\n"
-           // Clients on this machine and the site's private networks; a site whose clients
-           // have other addresses adds them in a drop-in (systemctl edit, IPAddressAllow=).
-           "IPAddressDeny=any\n"
-           "IPAddressAllow=" +
-           std::string(kSiteNetworks) + "\n";
+           "SocketBindDeny=any\n";
 }
 
 // What systemd offers to confine a network daemon: it may write its own folder only, reach

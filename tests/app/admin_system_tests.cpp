@@ -136,7 +136,8 @@ TEST_F(LicenseAdministrator, OneWhoIsNotChangesNothing) {
         EXPECT_EQ(titles(upgraded),
                   (std::vector<std::string>{"RAVODU ARCHIVE EXTRACTION ERROR!",
                                             "RAVODU ARCHIVE EXTRACTION ERROR!",
-                                            "RAVODU ARCHIVE EXTRACTION WITH ERRORS!"}));
+                                            "RAVODU ARCHIVE EXTRACTION WITH ERRORS!",
+                                            "RAVODU ARCHIVE NOT EXTRACTED"}));
         return;
     }
     ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();

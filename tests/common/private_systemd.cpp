@@ -6,9 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include <linux/magic.h>
 #include <pwd.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -58,11 +56,6 @@ double SecurityExposure(const std::string& analyze_args) {
 
 bool ManagerEnforcesSocketBind() {
     return FirstOutputLine("systemctl --version | grep -c -- '+BPF_FRAMEWORK'") == "1";
-}
-
-bool ManagerFiltersIpAddresses() {
-    struct statfs fs {};
-    return statfs("/sys/fs/cgroup", &fs) == 0 && fs.f_type == CGROUP2_SUPER_MAGIC;
 }
 
 std::string UnitProperty(const std::string& unit, const std::string& property) {

@@ -27,10 +27,6 @@ double SecurityExposure(const std::string& analyze_args);
 // built with its BPF framework.
 bool ManagerEnforcesSocketBind();
 
-// Whether the system's systemd enforces IPAddressDeny= and IPAddressAllow=: only on the unified
-// cgroup hierarchy (cgroup v2), where it attaches its filters to the unit's cgroup.
-bool ManagerFiltersIpAddresses();
-
 // A property of a unit as the user instance reports it.
 std::string UnitProperty(const std::string& unit, const std::string& property);
 

@@ -30,10 +30,7 @@ tried('tcp-bind', bind($tcp, pack_sockaddr_in($port, INADDR_LOOPBACK)));
 socket(my $udp, AF_INET, SOCK_DGRAM, 0) or die "socket: $!";
 tried('udp-bind', bind($udp, pack_sockaddr_in($port, INADDR_LOOPBACK)));
 
-# Datagrams to this machine and to an address outside the site's private networks
-# (TEST-NET-2, which no one answers).
+# Datagrams to this machine, as its clients send them.
 socket(my $near, AF_INET, SOCK_DGRAM, 0) or die "socket: $!";
 tried('send-loopback', defined send($near, 'x', 0, pack_sockaddr_in(9, INADDR_LOOPBACK)));
-socket(my $far, AF_INET, SOCK_DGRAM, 0) or die "socket: $!";
-tried('send-outside', defined send($far, 'x', 0, pack_sockaddr_in(9, inet_aton('198.51.100.1'))));
 close($report);

@@ -2,8 +2,7 @@
 // scripts/with-system-systemd boots. From outside: the server reads its license, answers on its
 // port and writes its log for its user and group only, and systemd scores the unit at most 1.5.
 // From inside: a program run under the same sandbox in place of the server can reach neither
-// the system's /dev/shm, nor the system bus, nor a port of another kind, nor an address outside
-// the site's private networks.
+// the system's /dev/shm, nor the system bus, nor a port of another kind.
 #include "booted_system.h"
 #include "file_text.h"
 #include "loopback_port.h"
@@ -94,16 +93,11 @@ TEST_F(UnitSandbox, AProgramInTheSandboxFindsTheWaysOutClosed) {
         "send-loopback yes\n", // this machine's clients
         "system-bus no: ",
     };
-    // What this manager can enforce: Debian 12's systemd has no BPF framework, and systemd
-    // filters addresses on the unified cgroup hierarchy only.
+    // What this manager can enforce: Debian 12's systemd has no BPF framework.
     if (ManagerEnforcesSocketBind())
         expected.push_back("udp-bind no: Operation not permitted\n");
     else
         RecordProperty("udp-bind", "not enforced: systemd without its BPF framework");
-    if (ManagerFiltersIpAddresses())
-        expected.push_back("send-outside no: Operation not permitted\n");
-    else
-        RecordProperty("send-outside", "not enforced: no unified cgroup hierarchy");
     for (const std::string& line : expected)
         EXPECT_NE(report.find(line), std::string::npos) << line << "\nin\n" << report;
 }
