@@ -344,7 +344,8 @@ void archive_apply_modes(const ArchiveMember* list,
     for (; list; list = list->next)
         members.push_back(list);
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (skip && skip(**it))
+        // Data members (the digests among them) are never extracted, so have no mode here.
+        if ((*it)->type == ARCHIVE_DATA || (skip && skip(**it)))
             continue;
         ArchivePath p;
         if (archive_open_path((*it)->name, p) != ARCHIVE_PATH_OK)

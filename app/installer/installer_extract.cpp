@@ -2,6 +2,7 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_extract.h"
+#include "archive/archive_verify.h"
 #include "platform/last_error.h"
 #include "platform/launch.h"
 
@@ -117,6 +118,19 @@ PageMessage NothingChangedReport(const Extraction& done) {
              "No file was changed: the files already there were kept as they were."}};
 }
 
+// Whether the payload's bytes are as its table and digests say; a box names the first member
+// that is not, and nothing is extracted then.
+bool PayloadIsWhole(const InstallerState& state, const PageDialogs& dialogs) {
+    const ArchiveMember* bad = nullptr;
+    if (archive_verify(state.archive, state.table, &bad) != ARCHIVE_VERIFY_REFUSED)
+        return true;
+    ShowMessageThrough(dialogs, {"RAVODU ARCHIVE DAMAGED!",
+                                 {bad ? "The payload is damaged at member " + bad->name
+                                      : std::string("The payload's table cannot be read again"),
+                                  ArchiveErrorLine(), "Nothing was extracted."}});
+    return false;
+}
+
 } // namespace
 
 int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs,
@@ -126,6 +140,8 @@ int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs
             dialogs, {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}});
         return 1;
     }
+    if (!PayloadIsWhole(state, dialogs))
+        return 1;
     Extraction done = StageMembers(state, dialogs);
     if (done.errors > 0 && scope == ExtractionScope::whole_installation) {
         DiscardMembers(done);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <functional>
 
 namespace {
@@ -285,4 +287,23 @@ TEST_F(Extraction, AnExistingLicenseIsNeverReplaced) {
         }
         EXPECT_EQ(WaitForOpened(), dir.string() + " .");
     }
+}
+
+// A payload damaged after it was packed (here one byte of the second member's data) is refused
+// before anything is written, the member named.
+TEST_F(Extraction, ADamagedPayloadIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_TRUE(PackArchive(
+        {{"file", "a", "0644", Source("a", "AAAA")}, {"file", "b", "0644", Source("b", "BBBB")}},
+        root / "archive"));
+    {
+        std::fstream f(root / "archive", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(5);
+        f.put('X');
+    }
+    ASSERT_TRUE(installer.Open(root / "archive"));
+    ExtractToDirectory(installer.state, recorded.dialogs(), target.string());
+    ASSERT_EQ(recorded.messages.size(), 1u);
+    EXPECT_EQ(recorded.messages[0].title, "RAVODU ARCHIVE DAMAGED!");
+    EXPECT_EQ(recorded.messages[0].lines.at(0), "The payload is damaged at member b");
+    EXPECT_TRUE(fs::is_empty(target));
 }
