@@ -82,6 +82,7 @@ int serve(const Options& o, const RunControl& run) {
         log_line(state.log, "-", chosen->reason);
     }
     config.request_timeout_ms = static_cast<int>(o.timeout * 1000);
+    config.max_peers = peer_cap(raise_open_file_limit());
     if (!start_delay(o.start_delay, run.stop_fd)) {
         log_line(state.log, "-", "stopped during the start-up delay");
         return 0;
@@ -93,7 +94,8 @@ int serve(const Options& o, const RunControl& run) {
     if (!o.port_file.empty() && !write_port_file(o.port_file, port))
         return fail(state.log, "cannot write the port file " + o.port_file);
     log_line(state.log, "-",
-             "started on " + config.listen_address + ":" + std::to_string(port) + " with " + path);
+             "started on " + config.listen_address + ":" + std::to_string(port) + " with " + path +
+                 ", at most " + std::to_string(config.max_peers) + " peers at once");
     run.ready();
     server_run(fd, run.stop_fd, state, config);
     run.stopping();

@@ -129,3 +129,7 @@ int run_stoppable(const std::function<int(const RunControl&)>& serve) {
     SetConsoleCtrlHandler(on_console_event, TRUE);
     return serve(RunControl{static_cast<int>(stop_socket), no_one_to_tell, no_one_to_tell});
 }
+
+long raise_open_file_limit() {
+    return -1;
+}

@@ -1,5 +1,6 @@
 #include "ravodu_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 // How the server is started and ended, in a POSIX and a Win32 form:
 //   spawn_ravodu: exe in dir with args, and VORA_JOB_END_KEY=key_hex when that is not empty
-//     (else without the setting); its process id, or -1;
+//     (else without the setting), with at most `files` open files when that is not 0 (POSIX);
+//     its process id, or -1;
 //   ravodu_ended: whether the process has ended (it is then gone);
 //   wait_ravodu: the exit status within limit, or -1;
 //   end_ravodu: asks the process to end (hard: at once) without waiting.
@@ -96,7 +100,7 @@ HANDLE servers_job() {
 }
 
 pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
-                   const std::string& key_hex, const std::string& exe) {
+                   const std::string& key_hex, const std::string& exe, long /*files*/) {
     std::vector<std::string> argv = {exe};
     argv.insert(argv.end(), args.begin(), args.end());
     std::wstring line = Win32CommandLine(argv);
@@ -146,7 +150,7 @@ void end_ravodu(pid_t pid, bool /*hard*/) {
 }
 #else
 pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
-                   const std::string& key_hex, const std::string& exe) {
+                   const std::string& key_hex, const std::string& exe, long files) {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -167,7 +171,8 @@ pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
+        rlimit limit{static_cast<rlim_t>(files), static_cast<rlim_t>(files)};
+        if (chdir(dir.c_str()) != 0 || (files > 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0))
             _exit(126);
         execve(program.c_str(), argv.data(), env.data());
         _exit(127);
@@ -227,6 +232,48 @@ int raw_connect(int port) {
         close(fd);
     return -1;
 }
+
+bool closed_within(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, ms) != 1)
+        return false;
+    char b[16];
+    return recv(fd, b, sizeof b, 0) <= 0;
+}
+
+long open_descriptors(pid_t pid) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec);
+    return ec ? -1 : static_cast<long>(std::distance(it, std::filesystem::directory_iterator()));
+}
+
+ReopenedIdlePeers::ReopenedIdlePeers(int port, int count, std::chrono::microseconds pace)
+    : worker_([this, port, count, pace] { run(port, count, pace); }) {}
+
+ReopenedIdlePeers::~ReopenedIdlePeers() {
+    stop_ = true;
+    worker_.join();
+}
+
+void ReopenedIdlePeers::run(int port, int count, std::chrono::microseconds pace) {
+    std::vector<pollfd> fds;
+    for (int i = 0; i < count && !stop_; ++i)
+        fds.push_back(pollfd{raw_connect(port), POLLIN, 0});
+    auto next = Clock::now();
+    while (!stop_ && poll(fds.data(), fds.size(), 50) >= 0)
+        for (pollfd& p : fds)
+            if ((p.fd < 0 || p.revents) && !stop_) {
+                std::this_thread::sleep_until(next);
+                next = std::max(next + pace, Clock::now());
+                if (p.fd >= 0)
+                    close(p.fd);
+                p.fd = raw_connect(port);
+                ++reopened_;
+            }
+    for (const pollfd& p : fds)
+        if (p.fd >= 0)
+            close(p.fd);
+}
 #endif
 
 bool RavoduProcess::start(const std::string& data, const std::vector<std::string>& args,
@@ -236,7 +283,7 @@ bool RavoduProcess::start(const std::string& data, const std::vector<std::string
     std::vector<std::string> all = {"--data", dir + "/server_data", "--port",
                                     "0",      "--port-file",        dir + "/port"};
     all.insert(all.end(), args.begin(), args.end());
-    pid = spawn_ravodu(dir, all, key_hex, RAVODU_EXE);
+    pid = spawn_ravodu(dir, all, key_hex, RAVODU_EXE, open_file_limit);
     auto deadline = Clock::now() + std::chrono::seconds(20);
     while (pid > 0 && Clock::now() < deadline) {
         std::ifstream in(dir + "/port");
@@ -286,6 +333,6 @@ std::string RavoduProcess::log() const {
 
 int run_ravodu(const std::string& dir, const std::vector<std::string>& args,
                const std::string& exe) {
-    pid_t pid = spawn_ravodu(dir, args, "", exe.empty() ? RAVODU_EXE : exe);
+    pid_t pid = spawn_ravodu(dir, args, "", exe.empty() ? RAVODU_EXE : exe, 0);
     return pid > 0 ? wait_ravodu(pid, std::chrono::seconds(20)) : -1;
 }

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,15 +60,6 @@ struct Ravodu : ::testing::Test {
         return out;
     }
 };
-
-// True when the server closed the socket within the limit (end of stream or reset).
-bool closed_within(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, ms) != 1)
-        return false;
-    char b[16];
-    return recv(fd, b, sizeof b, 0) <= 0;
-}
 
 } // namespace
 
