@@ -67,6 +67,22 @@ VoralicRun run_case(const BoundCase& c, const std::string& dir) {
                        {{"HOME", dir}, {"VORA_FILE", dir + "/VORA_FILE"}}, 2 * kMemoryBoundKb);
 }
 
+// What one run must show; a case that fails leaves the others to be judged.
+void check(const BoundCase& c, const VoralicRun& run) {
+    SCOPED_TRACE(name_of(c) + ": exit " + std::to_string(run.status) + " after " +
+                 std::to_string(run.seconds) + " s, " + std::to_string(run.peak_rss_kb) +
+                 " kB, standard error: " + run.err.substr(0, 400));
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, std::string("SERVER ERROR\n") + c.failed_line + "\n" + c.reason + "\n");
+    EXPECT_GE(run.seconds, c.at_least - kEarlyMargin);
+    EXPECT_LE(run.seconds, c.at_most + kLateMargin);
+    EXPECT_LT(run.peak_rss_kb, kMemoryBoundKb);
+    Json doc = Json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << run.out.substr(0, 400);
+    EXPECT_EQ(doc["exit_code"], 4);
+    EXPECT_EQ(doc["error"]["lines"], Json::array({c.failed_line, c.reason}));
+}
+
 // All cases side by side, so the suite waits about the longest bound once.
 TEST(VoralicBounds, EachMisbehavingServerEndsWithinItsBoundWithItsMessage) {
     std::vector<std::string> dirs;
@@ -76,20 +92,8 @@ TEST(VoralicBounds, EachMisbehavingServerEndsWithinItsBoundWithItsMessage) {
         ASSERT_FALSE(dirs.back().empty());
         runs.push_back(std::async(std::launch::async, run_case, std::cref(c), dirs.back()));
     }
-    for (size_t i = 0; i < std::size(kCases); ++i) {
-        const BoundCase& c = kCases[i];
-        VoralicRun run = runs[i].get();
-        SCOPED_TRACE(name_of(c) + ": " + run.err);
-        EXPECT_EQ(run.status, 4);
-        EXPECT_EQ(run.err, std::string("SERVER ERROR\n") + c.failed_line + "\n" + c.reason + "\n");
-        Json doc = Json::parse(run.out, nullptr, false);
-        ASSERT_TRUE(doc.is_object()) << run.out.substr(0, 400);
-        EXPECT_EQ(doc["exit_code"], 4);
-        EXPECT_EQ(doc["error"]["lines"], Json::array({c.failed_line, c.reason}));
-        EXPECT_GE(run.seconds, c.at_least - kEarlyMargin);
-        EXPECT_LE(run.seconds, c.at_most + kLateMargin);
-        EXPECT_LT(run.peak_rss_kb, kMemoryBoundKb);
-    }
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        check(kCases[i], runs[i].get());
 }
 
 } // namespace

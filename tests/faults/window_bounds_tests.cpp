@@ -44,39 +44,42 @@ double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// One start-up; a case that fails leaves the others to be judged.
+void check(const WindowCase& c, int localhost_port) {
+    SCOPED_TRACE(misbehaviour_name(c.how));
+    MisbehavingPeer peer(c.how);
+    E2eProgram app;
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(
+        app.launch(VORA_PROGRAM, {"VORA_LICENSE_SERVER=" + peer.server_text(),
+                                  "VORA_LICENSE_SERVER_PORT=" + std::to_string(localhost_port),
+                                  "VORA_FILE=/nonexistent/VORA_FILE"}));
+    const int limit_ms = static_cast<int>((c.at_most + kLateMargin) * 1000);
+    // Ends early past the memory bound: the old program took 11.5 GB in 45 s.
+    app.waitFor(
+        [&](const Json&) {
+            return !app.shownBoxes().empty() || app.mainShown() || app.peakRssKb() > kMemoryBoundKb;
+        },
+        limit_ms);
+    const double seconds = since(start);
+    const std::vector<std::string> boxes = app.shownBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "after " << seconds << " s, main window shown "
+                                << app.mainShown() << ", " << app.peakRssKb() << " kB";
+    EXPECT_EQ(boxes[0].find("SERVER ERROR: Server info request failed\n"), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
+    EXPECT_GE(seconds, c.at_least - kEarlyMargin);
+    EXPECT_LE(seconds, c.at_most + kLateMargin);
+    EXPECT_TRUE(app.answerBox("SERVER ERROR"));
+    EXPECT_TRUE(app.waitFor([&](const Json&) { return app.mainShown(); }, 15000));
+    EXPECT_LT(app.peakRssKb(), kMemoryBoundKb);
+    EXPECT_EQ(app.stop(), 0);
+}
+
 // One at a time: the boxes are found by their caption on the one display.
 TEST(WindowBounds, StartUpEndsWithinItsBudgetWithTheBoundsMessage) {
     RefusingPort localhost; // the "localhost" item answers nothing
-    for (const WindowCase& c : kCases) {
-        SCOPED_TRACE(misbehaviour_name(c.how));
-        MisbehavingPeer peer(c.how);
-        E2eProgram app;
-        const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(
-            app.launch(VORA_PROGRAM, {"VORA_LICENSE_SERVER=" + peer.server_text(),
-                                      "VORA_LICENSE_SERVER_PORT=" + std::to_string(localhost.port),
-                                      "VORA_FILE=/nonexistent/VORA_FILE"}));
-        const int limit_ms = static_cast<int>((c.at_most + kLateMargin) * 1000);
-        // Ends early past the memory bound: the old program took 11.5 GB in 45 s.
-        app.waitFor(
-            [&](const Json&) {
-                return !app.shownBoxes().empty() || app.mainShown() ||
-                       app.peakRssKb() > kMemoryBoundKb;
-            },
-            limit_ms);
-        const double seconds = since(start);
-        const std::vector<std::string> boxes = app.shownBoxes();
-        ASSERT_EQ(boxes.size(), 1u) << "after " << seconds << " s, main window shown "
-                                    << app.mainShown() << ", " << app.peakRssKb() << " kB";
-        EXPECT_EQ(boxes[0].find("SERVER ERROR: Server info request failed\n"), 0u) << boxes[0];
-        EXPECT_NE(boxes[0].find(c.reason), std::string::npos) << boxes[0];
-        EXPECT_GE(seconds, c.at_least - kEarlyMargin);
-        EXPECT_LE(seconds, c.at_most + kLateMargin);
-        EXPECT_TRUE(app.answerBox("SERVER ERROR"));
-        EXPECT_TRUE(app.waitFor([&](const Json&) { return app.mainShown(); }, 15000));
-        EXPECT_LT(app.peakRssKb(), kMemoryBoundKb);
-        EXPECT_EQ(app.stop(), 0);
-    }
+    for (const WindowCase& c : kCases)
+        check(c, localhost.port);
 }
 
 } // namespace
