@@ -3,6 +3,7 @@
 // and the memory stays small.
 #include "client/list_exchanges.h"
 #include "client/net_error.h"
+#include "fake_peer.h"
 #include "misbehaving_peer.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ TEST(EngineBounds, EachMisbehavingServerEndsItsListAtItsBound) {
         EXPECT_LE(seconds, c.at_most + kLateMargin);
     }
     EXPECT_LT(peak_rss_kb(), kMemoryBoundKb);
+}
+
+// Far below every bound: the list of a large site comes whole.
+TEST(EngineBounds, ALargeSitesJobsListWhole) {
+    FakePeer peer({{large_job_list(kLargeSiteJobs)}});
+    ServerEntry e = peer.entry();
+    std::vector<JobRecord> jobs;
+    std::vector<Exchange> xs{job_list_exchange(&e, false, jobs)};
+    run_exchanges(xs);
+    EXPECT_TRUE(list_complete(xs[0]));
+    EXPECT_EQ(xs[0].bound.breach, ReplyBreach::None);
+    EXPECT_EQ(jobs.size(), kLargeSiteJobs);
 }
 
 } // namespace

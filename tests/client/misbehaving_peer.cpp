@@ -173,6 +173,18 @@ void huge(int fd, const std::atomic<bool>& stop) {
 
 } // namespace
 
+std::vector<unsigned char> large_job_list(size_t jobs) {
+    Bytes out;
+    out.reserve((jobs + 1) * 82);
+    for (size_t n = 0; n < jobs; ++n) {
+        Bytes m = job_message(n);
+        out.insert(out.end(), m.begin(), m.end());
+    }
+    Bytes end = frame({207, 0});
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
 const char* misbehaviour_name(Misbehaviour how) {
     switch (how) {
     case Misbehaviour::Drip:

@@ -18,6 +18,13 @@ enum class Misbehaviour {
 
 const char* misbehaviour_name(Misbehaviour how);
 
+// The run list of a large site as a good server sends it: `jobs` framed job records, then the
+// list's end message.
+std::vector<unsigned char> large_job_list(size_t jobs);
+
+// The largest site the bounds are made for.
+constexpr size_t kLargeSiteJobs = 100000;
+
 class MisbehavingPeer {
   public:
     explicit MisbehavingPeer(Misbehaviour how);
