@@ -5,7 +5,9 @@
 #include "archive/archive_member.h"
 #include "builder/simple_widget.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 struct AppState {
@@ -19,6 +21,8 @@ struct AppState {
     SimpleWidget* deleteButton = nullptr;
     // A server the next server-information request uses instead of the chosen one.
     std::string serverOverride;
+    // While the window is built: when the probe and the first server information must be done.
+    std::optional<std::chrono::steady_clock::time_point> startupDeadline;
     bool serviceJustStarted = false;
     SimpleWidget* serviceDisplay = nullptr;
     SimpleWidget* infofileDisplay = nullptr;

@@ -5,14 +5,17 @@
 #include "app/installer/payload_archive.h"
 #include "app/manager_notebook.h"
 #include "app/servers/server_pages.h"
+#include "app/servers/server_report.h"
 #include "build_info.h"
 #include "builder/form_builder.h"
 #include "client/connection.h"
+#include "client/exchange_bounds.h"
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/wxapi.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -39,12 +42,17 @@ void describeInstaller(qzHandle form) {
 }
 
 void describeManager(qzHandle form) {
+    // The probe and the first tab's server information share one budget, whatever the servers
+    // do, so the window appears within it.
+    TheAppState().startupDeadline =
+        RequestClock::now() + std::chrono::milliseconds(kStartupBudgetMs);
     BeginSimpleWidgets(form);
     BuildManagerNotebook();
     FitSimpleWidgets();
     EndSimpleWidgets();
     // The first tab opens filled.
     ShowServerInfo();
+    TheAppState().startupDeadline.reset();
     useFixedPitchFont({"vora_display_list", "vendor_display_list", "service_display_list",
                        "infofile_display_list"});
 }

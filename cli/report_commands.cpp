@@ -16,7 +16,9 @@ void show_version(const std::string& server, CommandOutcome& out) {
     char text[256];
     float version = query_server_version(conn, text, sizeof text);
     if (version < 0) {
-        fail(out, {"SERVER ERROR", {"Server version request failed"}}, kExitRequestFailed);
+        std::optional<ServerMessage> bound = ReplyBoundMessage("Server version request failed");
+        fail(out, bound ? *bound : ServerMessage{"SERVER ERROR", {"Server version request failed"}},
+             kExitRequestFailed);
         return;
     }
     out.lines.push_back(text);

@@ -1,10 +1,13 @@
 #include "client/connection.h"
 
+#include "client/exchange_bounds.h"
 #include "client/net_error.h"
+#include "client/reply_bounds.h"
 #include "client/wire.h"
 #include "platform/socket.h"
 #include "platform/user_name.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -21,23 +24,68 @@ void close_socket(Connection* c) {
     c->socket = -1;
 }
 
-// 1 readable (data or close), 0 timed out, -1 the wait failed. Signals do not end it early;
-// `interrupted`, when not 0, is set as the last error when one came.
-int wait_readable(int fd, int timeout_ms, int interrupted = 0) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+enum class Wait { Ready, TimedOut, Deadline, Failed };
+
+// Waits until the socket is readable (data or close), at most timeout_ms and never past the
+// exchange's deadline. Signals do not end it early; `interrupted`, when not 0, is set as the
+// last error when one came.
+Wait wait_readable(const Connection* c, int timeout_ms, int interrupted = 0) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const bool clipped = c->deadline < end;
+    if (clipped)
+        end = c->deadline;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        PlatformPollFd p = platform_poll_entry(fd, POLLIN);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        PlatformPollFd p = platform_poll_entry(c->socket, POLLIN);
         int r = platform_poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         if (r > 0)
-            return 1;
+            return Wait::Ready;
         if (r == 0)
-            return 0;
+            return clipped ? Wait::Deadline : Wait::TimedOut;
         if (errno != EINTR)
-            return -1;
+            return Wait::Failed;
         if (interrupted)
             net_set_error(interrupted);
     }
+}
+
+int64_t ms_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The exchange's deadline passed: a server that sent nothing at all did not answer.
+void deadline_passed(const Connection* c) {
+    net_set_error(kNetErrDeadline);
+    uint64_t seconds = whole_seconds(ms_between(c->exchange_start, c->deadline));
+    note_reply_end({c->received ? ReplyBreach::Deadline : ReplyBreach::NoAnswer, seconds, 0});
+}
+
+// Before each message: the deadline has not passed.
+bool before_deadline(const Connection* c) {
+    if (Clock::now() < c->deadline)
+        return true;
+    deadline_passed(c);
+    return false;
+}
+
+// A message of `length` announced: within the reader's capacity and the reply's caps, and
+// counted. False, with the error and the reply end set, when it is not.
+bool admit(Connection* c, size_t length, size_t capacity) {
+    if (length > capacity) {
+        net_set_error(kNetErrTooLong);
+        note_reply_end({ReplyBreach::LongMessage, length, capacity});
+        return false;
+    }
+    if (c->reply_messages >= kMaxReplyMessages || c->reply_bytes + 4 + length > kMaxReplyBytes) {
+        net_set_error(kNetErrTooMuch);
+        bool messages = c->reply_messages >= kMaxReplyMessages;
+        note_reply_end({messages ? ReplyBreach::Messages : ReplyBreach::Bytes, 0,
+                        messages ? kMaxReplyMessages : kMaxReplyBytes});
+        return false;
+    }
+    ++c->reply_messages;
+    c->reply_bytes += 4 + length;
+    return true;
 }
 
 // Bytes already received and not yet handed out.
@@ -62,6 +110,8 @@ long recv_some(Connection* c, unsigned char* dst, size_t missing, bool dont_wait
             if (r > 0)
                 c->in_end = static_cast<size_t>(r);
         }
+        if (r > 0)
+            c->received += static_cast<size_t>(r);
         if (r >= 0 || errno != EINTR)
             return r;
     }
@@ -69,13 +119,21 @@ long recv_some(Connection* c, unsigned char* dst, size_t missing, bool dont_wait
 
 // Bytes the socket already holds are taken without a wait, so a reply stream costs one system
 // call per segment rather than two; only an empty socket is waited on, for at most wait_ms.
+// -2 when the wait ended without data, the error and, past the deadline or without any answer,
+// the reply end set.
 long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, WaitCodes codes) {
     long r = recv_some(c, dst, missing, true);
     if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
         return r;
-    int w = wait_readable(c->socket, wait, codes.interrupted);
-    if (w <= 0) {
-        net_set_error(w == 0 ? codes.timed_out : codes.failed);
+    Wait w = wait_readable(c, wait, codes.interrupted);
+    if (w == Wait::Deadline) {
+        deadline_passed(c);
+        return -2;
+    }
+    if (w != Wait::Ready) {
+        net_set_error(w == Wait::TimedOut ? codes.timed_out : codes.failed);
+        if (w == Wait::TimedOut && c->received == 0)
+            note_reply_end({ReplyBreach::NoAnswer, whole_seconds(wait), 0});
         return -2;
     }
     return recv_some(c, dst, missing, false);
@@ -130,15 +188,20 @@ long recv_unframed(Connection* c, unsigned char* dst, size_t capacity) {
     size_t got = take_buffered(c, dst, capacity);
     if (got)
         return static_cast<long>(got);
-    int w = wait_readable(c->socket, kPayloadWaitMs);
-    if (w <= 0) {
-        net_set_error(w == 0 ? kNetErrTimeout : kNetErrBadConn);
+    Wait w = wait_readable(c, kPayloadWaitMs);
+    if (w != Wait::Ready) {
+        if (w == Wait::Deadline)
+            deadline_passed(c);
+        else
+            net_set_error(w == Wait::TimedOut ? kNetErrTimeout : kNetErrBadConn);
         return -1;
     }
     long r;
     do
         r = platform_recv(c->socket, dst, capacity, false);
     while (r < 0 && errno == EINTR);
+    if (r > 0)
+        c->received += static_cast<size_t>(r);
     if (r <= 0)
         net_set_error(r == 0 ? kNetErrClosed : kNetErrRecv);
     return r <= 0 ? -1 : r;
@@ -208,11 +271,21 @@ void conn_set_framed(Connection* conn, int on) {
         conn->framed = on ? 1 : 0;
 }
 
+void conn_limit_deadline(Connection* conn, Clock::time_point until) {
+    if (conn)
+        conn->limit = std::min(conn->limit, until);
+}
+
 long conn_send(Connection* conn, const void* data, size_t length) {
     if (!conn || conn->socket == -1 || length > UINT32_MAX) {
         net_set_error(kNetErrBadConn);
         return -1;
     }
+    conn->exchange_start = Clock::now();
+    conn->deadline = std::min(conn->limit, conn->exchange_start +
+                                               std::chrono::milliseconds(kExchangeDeadlineMs));
+    conn->reply_bytes = conn->reply_messages = conn->received = 0;
+    note_reply_end({});
     // Prefix and payload leave in one piece, so small messages are not split by Nagle's wait.
     std::vector<unsigned char> frame;
     try {
@@ -243,8 +316,12 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
         net_set_error(kNetErrBadConn);
         return -1;
     }
+    if (!before_deadline(conn))
+        return -1;
     auto* dst = static_cast<unsigned char*>(buffer);
     if (size_t n = buffered_message(conn, capacity)) {
+        if (!admit(conn, n, capacity))
+            return -1;
         std::memcpy(dst, conn->in.get() + conn->in_pos + 4, n);
         conn->in_pos += 4 + n;
         return static_cast<long>(n);
@@ -252,22 +329,18 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
     if (!conn->framed)
         return recv_unframed(conn, dst, capacity);
     uint32_t length = 0;
-    if (read_prefix(conn, &length) < 0)
+    if (read_prefix(conn, &length) < 0 || !admit(conn, length, capacity))
         return -1;
-    if (length > capacity) {
-        net_set_error(kNetErrTooLong);
-        return -1;
-    }
     if (length == 0) {
         // An empty message still waits once for the socket to become readable.
         if (conn->in_pos < conn->in_end)
             return 0;
-        int w = wait_readable(conn->socket, kPayloadWaitMs);
-        if (w <= 0) {
+        Wait w = wait_readable(conn, kPayloadWaitMs);
+        if (w == Wait::Deadline)
+            deadline_passed(conn);
+        else if (w != Wait::Ready)
             net_set_error(kNetErrRecv);
-            return -1;
-        }
-        return 0;
+        return w == Wait::Ready ? 0 : -1;
     }
     if (!read_exact(conn, dst, length, kPayloadWaitMs, kPayloadCodes))
         return -1;
@@ -275,14 +348,16 @@ long conn_recv(Connection* conn, void* buffer, size_t capacity) {
 }
 
 long conn_recv_view(Connection* conn, void* buffer, size_t capacity, const unsigned char** data) {
-    if (conn && conn->socket != -1) {
-        if (size_t n = buffered_message(conn, capacity)) {
-            *data = conn->in.get() + conn->in_pos + 4;
-            conn->in_pos += 4 + n;
-            return static_cast<long>(n);
-        }
-    }
     *data = static_cast<const unsigned char*>(buffer);
+    if (!conn || conn->socket == -1 || !before_deadline(conn))
+        return conn_recv(conn, buffer, capacity);
+    if (size_t n = buffered_message(conn, capacity)) {
+        if (!admit(conn, n, capacity))
+            return -1;
+        *data = conn->in.get() + conn->in_pos + 4;
+        conn->in_pos += 4 + n;
+        return static_cast<long>(n);
+    }
     return conn_recv(conn, buffer, capacity);
 }
 

@@ -5,6 +5,7 @@
 #include "client/server_list.h"
 #include "platform/socket.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -24,6 +25,14 @@ struct Connection {
     size_t in_size = 0;
     size_t in_pos = 0;
     size_t in_end = 0;
+    // The bounds of the exchange each sent request starts (exchange_bounds.h): the latest
+    // deadline a caller allows, the one in force, and what the reply has brought so far.
+    std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point exchange_start{};
+    size_t reply_bytes = 0;    // whole messages, length prefixes included
+    size_t reply_messages = 0; // whole messages
+    size_t received = 0;       // bytes from the socket since the request left
 };
 
 constexpr size_t kReadAheadSize = 262144;
@@ -61,10 +70,16 @@ Connection* open_server(const ServerEntry* entry, int preferred, double first_wa
 
 void conn_set_framed(Connection* conn, int on);
 
-// `length` when the whole message was sent, else -1.
+// The exchanges on this connection end by `until` at the latest (a start-up's budget); each
+// sent request still has at most kExchangeDeadlineMs.
+void conn_limit_deadline(Connection* conn, std::chrono::steady_clock::time_point until);
+
+// `length` when the whole message was sent, else -1. Each send starts an exchange: its deadline,
+// its reply's counts and this thread's reply end (reply_bounds.h) begin again.
 long conn_send(Connection* conn, const void* data, size_t length);
 
-// The payload length of the next message (0 to capacity), or -1.
+// The payload length of the next message (0 to capacity), or -1. Past a bound of the exchange,
+// or when the server never answered, -1 with the reason noted as this thread's reply end.
 long conn_recv(Connection* conn, void* buffer, size_t capacity);
 
 // conn_recv without the copy when the message already lies whole in the receive buffer:

@@ -1,5 +1,6 @@
 #include "client/exchange_engine.h"
 
+#include "client/exchange_bounds.h"
 #include "client/net_error.h"
 #include "client/wire.h"
 
@@ -29,7 +30,15 @@ struct Run {
     std::vector<unsigned char> payload;
     Clock::time_point io_deadline;
     int io_error = 0; // the error when io_deadline passes
+    // The exchange's own bounds, from the moment it is connected.
+    Clock::time_point start;
+    Clock::time_point deadline;
+    size_t reply_bytes = 0; // whole messages, length prefixes included
+    size_t received = 0;    // bytes from the socket
 };
+
+// What one exchange reads in one round before the others have their turn.
+constexpr size_t kRoundBytes = 262144;
 
 Clock::time_point after_ms(Clock::time_point t, int ms) {
     return t + std::chrono::milliseconds(ms);
@@ -52,23 +61,45 @@ void end_exchange(Run& r, Exchange& x, int error) {
     r.phase = Phase::Done;
 }
 
+// A wait of `ms` for the next step, which ends with `error`, unless the exchange's deadline
+// comes first.
+void arm(Run& r, Clock::time_point now, int ms, int error) {
+    r.io_deadline = after_ms(now, ms);
+    r.io_error = error;
+    if (r.deadline < r.io_deadline) {
+        r.io_deadline = r.deadline;
+        r.io_error = kNetErrDeadline;
+    }
+}
+
 void arm_send(Run& r, const ExchangeWaits& w, Clock::time_point now) {
-    r.io_deadline = after_ms(now, w.payload_ms);
-    r.io_error = kNetErrSend;
+    arm(r, now, w.payload_ms, kNetErrSend);
+}
+
+int64_t ms_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// Ends the exchange at a bound; `end.breach` None with the deadline's error: the deadline.
+void end_at_bound(Run& r, Exchange& x, int error, ReplyEnd end) {
+    x.bound = end;
+    end_exchange(r, x, error);
+}
+
+void end_at_deadline(Run& r, Exchange& x) {
+    uint64_t seconds = whole_seconds(ms_between(r.start, r.deadline));
+    end_at_bound(r, x, kNetErrDeadline,
+                 {r.received ? ReplyBreach::Deadline : ReplyBreach::NoAnswer, seconds, 0});
 }
 
 // The wait for what the receiver expects next, as conn_recv waits for it.
 void arm_receive(Run& r, const ExchangeWaits& w, Clock::time_point now) {
-    if (r.in_payload || r.empty_wait) {
-        r.io_deadline = after_ms(now, w.payload_ms);
-        r.io_error = kPayloadCodes.timed_out;
-    } else if (r.got > 0) {
-        r.io_deadline = after_ms(now, w.prefix_rest_ms);
-        r.io_error = kPrefixRestCodes.timed_out;
-    } else {
-        r.io_deadline = after_ms(now, w.first_byte_ms);
-        r.io_error = kFirstByteCodes.timed_out;
-    }
+    if (r.in_payload || r.empty_wait)
+        arm(r, now, w.payload_ms, kPayloadCodes.timed_out);
+    else if (r.got > 0)
+        arm(r, now, w.prefix_rest_ms, kPrefixRestCodes.timed_out);
+    else
+        arm(r, now, w.first_byte_ms, kFirstByteCodes.timed_out);
 }
 
 // Sends what the socket takes now; the rest waits for it to become writable.
@@ -107,6 +138,8 @@ void begin_request(Run& r, Exchange& x, Connection* c, const ExchangeWaits& w,
         return;
     }
     r.conn = c;
+    r.start = now;
+    r.deadline = after_ms(now, kExchangeDeadlineMs);
     r.out.resize(4 + x.request.size());
     put_u32le(static_cast<uint32_t>(x.request.size()), r.out.data());
     std::copy(x.request.begin(), x.request.end(), r.out.begin() + 4);
@@ -134,6 +167,10 @@ bool deliver(Run& r, Exchange& x, const unsigned char* data, size_t n) {
         end_exchange(r, x, kNetOk);
         return false;
     }
+    if (x.max_records && ++x.records > x.max_records) {
+        end_at_bound(r, x, kNetErrTooMuch, {x.records_breach, 0, x.max_records});
+        return false;
+    }
     r.in_payload = false;
     r.got = 0;
     return true;
@@ -143,7 +180,16 @@ bool deliver(Run& r, Exchange& x, const unsigned char* data, size_t n) {
 bool take_prefix(Run& r, Exchange& x) {
     uint32_t length = get_u32le(r.prefix);
     if (length > x.capacity) {
-        end_exchange(r, x, kNetErrTooLong);
+        end_at_bound(r, x, kNetErrTooLong, {ReplyBreach::LongMessage, length, x.capacity});
+        return false;
+    }
+    if (static_cast<size_t>(x.replies) >= kMaxReplyMessages) {
+        end_at_bound(r, x, kNetErrTooMuch, {ReplyBreach::Messages, 0, kMaxReplyMessages});
+        return false;
+    }
+    r.reply_bytes += 4 + size_t{length};
+    if (r.reply_bytes > kMaxReplyBytes) {
+        end_at_bound(r, x, kNetErrTooMuch, {ReplyBreach::Bytes, 0, kMaxReplyBytes});
         return false;
     }
     r.got = 0;
@@ -156,14 +202,19 @@ bool take_prefix(Run& r, Exchange& x) {
     return true;
 }
 
-// Reads whatever has arrived, message after message, without waiting.
+// Reads what has arrived, message after message, without waiting: until the socket is empty,
+// a round's share is read, or a bound of the exchange is passed.
 void on_readable(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point now) {
     if (r.empty_wait) {
         r.empty_wait = false;
         if (!deliver(r, x, nullptr, 0))
             return;
     }
-    for (;;) {
+    for (size_t round = 0; round < kRoundBytes;) {
+        if (Clock::now() >= r.deadline) {
+            end_at_deadline(r, x);
+            return;
+        }
         unsigned char* dst = r.in_payload ? r.payload.data() : r.prefix;
         size_t want = r.in_payload ? r.payload.size() : sizeof r.prefix;
         long n = platform_recv(r.conn->socket, dst + r.got, want - r.got, true);
@@ -176,6 +227,8 @@ void on_readable(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_point 
             return;
         }
         r.got += static_cast<size_t>(n);
+        r.received += static_cast<size_t>(n);
+        round += static_cast<size_t>(n);
         if (r.got < want)
             continue;
         if (!r.in_payload) {
@@ -203,7 +256,13 @@ void check_timeout(Run& r, Exchange& x, const ExchangeWaits& w, Clock::time_poin
         attempts_check_timeout(r.open, now);
         after_attempts(r, x, w, now);
     } else if ((r.phase == Phase::Receiving || r.phase == Phase::Sending) && now >= r.io_deadline) {
-        end_exchange(r, x, r.io_error);
+        if (r.io_error == kNetErrDeadline)
+            end_at_deadline(r, x);
+        else if (r.phase == Phase::Receiving && r.received == 0)
+            end_at_bound(r, x, r.io_error,
+                         {ReplyBreach::NoAnswer, whole_seconds(w.first_byte_ms), 0});
+        else
+            end_exchange(r, x, r.io_error);
     }
 }
 

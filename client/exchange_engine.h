@@ -7,6 +7,7 @@
 
 #include "client/connection.h"
 #include "client/member_attempts.h"
+#include "client/reply_bounds.h"
 #include "client/server_list.h"
 
 #include <chrono>
@@ -34,6 +35,10 @@ struct Exchange {
     std::vector<unsigned char> request; // the payload; the length prefix is added
     size_t capacity = 0;                // the longest reply payload accepted
     ReplyHandler on_reply;
+    // The records the handler may keep (replies it wants more after; 0: no cap) and the bound
+    // it is, for the message past it.
+    size_t max_records = 0;
+    ReplyBreach records_breach = ReplyBreach::None;
 
     // The outcome.
     bool finished = false;            // false: the run ended before this exchange did
@@ -43,7 +48,9 @@ struct Exchange {
     int open_error = 0;               // without a connection: the error open_server leaves
     bool sent = false;
     int end_error = 0; // how the replies ended: 0 the handler had enough, else a NetError code
+    ReplyEnd bound;    // past a bound of exchange_bounds.h, or without any answer: why
     int replies = 0;
+    size_t records = 0;                          // replies after which the handler wanted more
     std::chrono::steady_clock::time_point ended; // when it finished
 };
 
@@ -53,6 +60,8 @@ using ExchangesDone = std::function<bool(const std::vector<Exchange>&)>;
 using ExchangeClock = std::chrono::steady_clock;
 
 // Runs the exchanges until every one has finished, `done` says enough or `deadline` passes.
+// Each exchange's request and reply together have at most kExchangeDeadlineMs, its reply the
+// caps of exchange_bounds.h; past one it ends with that bound in `bound`.
 // Whatever is unfinished then is closed and left with `finished` false. A null entry finishes
 // at once without a connection.
 void run_exchanges(std::vector<Exchange>& exchanges, const ExchangeWaits& waits = {},

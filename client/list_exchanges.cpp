@@ -1,5 +1,6 @@
 #include "client/list_exchanges.h"
 
+#include "client/exchange_bounds.h"
 #include "client/net_error.h"
 #include "client/protocol.h"
 #include "client/wire.h"
@@ -9,6 +10,8 @@ Exchange job_list_exchange(const ServerEntry* entry, bool waiting, std::vector<J
     x.entry = entry;
     x.request = code_request(waiting ? kReqWaitList : kReqRunList);
     x.capacity = kJobReplyCapacity;
+    x.max_records = kMaxListJobs;
+    x.records_breach = ReplyBreach::Jobs;
     x.on_reply = [&jobs](const unsigned char* payload, size_t length) {
         uint16_t code = length >= 2 ? get_u16le(payload) : 0;
         if (code != kReplyRunJob && code != kReplyWaitJob)
@@ -24,6 +27,8 @@ Exchange vendor_list_exchange(const ServerEntry* entry, std::vector<VendorMessag
     x.entry = entry;
     x.request = code_request(kReqVendorList);
     x.capacity = kVendorReplyCapacity;
+    x.max_records = kMaxReplyLines;
+    x.records_breach = ReplyBreach::Lines;
     x.on_reply = [&messages](const unsigned char* payload, size_t length) {
         uint16_t code = length >= 2 ? get_u16le(payload) : 0;
         if (code != kReplyVendorLine && code != kReplyProductLine)

@@ -21,5 +21,6 @@ struct VendorMessage {
 };
 Exchange vendor_list_exchange(const ServerEntry* entry, std::vector<VendorMessage>& messages);
 
-// A reply stream that ended the way the server ends a list: its end message or its close.
+// A reply stream that ended the way the server ends a list: its end message or its close, within
+// the bounds (a list past one is not complete).
 bool list_complete(const Exchange& x);

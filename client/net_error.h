@@ -11,10 +11,12 @@ enum NetError {
     kNetErrInterrupted = 10, // a wait was interrupted by a signal
     kNetErrBadConn = 11,     // bad or closed connection, no socket, nothing to wait for
     kNetErrNoMemory = 12,
-    kNetErrClosed = 13,  // the peer closed the connection
-    kNetErrPending = 14, // a connection attempt is under way
-    kNetErrTimeout = 15, // a wait timed out
-    kNetErrBadPort = 16, // a port outside 1 to 65535
+    kNetErrClosed = 13,   // the peer closed the connection
+    kNetErrPending = 14,  // a connection attempt is under way
+    kNetErrTimeout = 15,  // a wait timed out
+    kNetErrBadPort = 16,  // a port outside 1 to 65535
+    kNetErrDeadline = 17, // the exchange's deadline passed before its reply ended
+    kNetErrTooMuch = 18,  // the reply passed a cap on its bytes or messages
 };
 
 // Four slots told apart by thread id; a fifth and further thread shares the first slot.

@@ -36,6 +36,7 @@ VersionProbe version_answer(const Exchange& x, const std::vector<unsigned char>&
     v.finished = x.finished;
     v.opened = x.opened;
     v.open_error = x.open_error;
+    v.bound = x.bound;
     if (!x.finished || !x.opened)
         return v;
     if (!x.sent) {
@@ -51,7 +52,8 @@ VersionProbe version_answer(const Exchange& x, const std::vector<unsigned char>&
 }
 
 std::vector<VersionProbe> probe_versions(const std::vector<const ServerEntry*>& entries,
-                                         const ProbeEnough& enough, const ProbeWaits& waits) {
+                                         const ProbeEnough& enough, const ProbeWaits& waits,
+                                         std::optional<ExchangeClock::time_point> until) {
     std::vector<std::vector<unsigned char>> replies(entries.size());
     std::vector<Exchange> exchanges;
     exchanges.reserve(entries.size());
@@ -67,6 +69,6 @@ std::vector<VersionProbe> probe_versions(const std::vector<const ServerEntry*>& 
     ExchangesDone done;
     if (enough)
         done = [&](const std::vector<Exchange>&) { return decided(answers(), enough); };
-    run_exchanges(exchanges, waits, std::nullopt, done);
+    run_exchanges(exchanges, waits, until, done);
     return answers();
 }

@@ -19,6 +19,7 @@ struct VersionProbe {
     int open_error = 0;    // without a connection: the error open_server leaves
     float version = -1;    // once opened: query_server_version's result
     std::string version_text;
+    ReplyEnd bound; // the reply ended at a bound of its exchange, or never began
 };
 
 using ProbeEnough = std::function<bool(const VersionProbe&)>;
@@ -26,10 +27,12 @@ using ProbeEnough = std::function<bool(const VersionProbe&)>;
 // Opens every entry as open_server does without a preferred member (all members of a group
 // side by side) and asks each for its version. With `enough`, probing ends as soon as the first
 // entry in order whose answer satisfies it is known: every entry before it has finished, later
-// ones may be left unfinished. A null entry finishes at once without a connection.
+// ones may be left unfinished. A null entry finishes at once without a connection. Probing
+// ends by `until`, when given; what has not finished then stays unfinished.
 std::vector<VersionProbe> probe_versions(const std::vector<const ServerEntry*>& entries,
                                          const ProbeEnough& enough = {},
-                                         const ProbeWaits& waits = {});
+                                         const ProbeWaits& waits = {},
+                                         std::optional<ExchangeClock::time_point> until = {});
 
 // The version exchange of one entry; `reply` receives the reply, when one comes.
 Exchange version_exchange(const ServerEntry* entry, std::vector<unsigned char>& reply);

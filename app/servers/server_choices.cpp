@@ -2,6 +2,7 @@
 
 #include "client/net_error.h"
 #include "client/program_servers.h"
+#include "client/reply_bounds.h"
 #include "client/server_spec.h"
 #include "client/version_probe.h"
 #include "client/vora_file.h"
@@ -47,6 +48,8 @@ ServerProbe server_probe(const VersionProbe& answer) {
         const char* why = net_error_text(answer.open_error);
         probe.failure = why ? std::string("Failed to open server (") + why + ")"
                             : std::string("Failed to open server");
+    } else if (answer.bound.breach != ReplyBreach::None) {
+        probe.failure = reply_end_text(answer.bound);
     } else if (answer.version < 0) {
         probe.failure = version_failure(answer.version);
     } else {
@@ -73,7 +76,8 @@ ServerProbe ProbeServer(const std::string& text) {
     return ProbeServers({text}, true).front();
 }
 
-std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all) {
+std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all,
+                                      std::optional<RequestClock::time_point> until) {
     // The parser fills one shared list, so each text's first entry is copied out of it.
     std::vector<std::optional<ServerEntry>> parsed;
     for (const std::string& text : texts) {
@@ -91,10 +95,14 @@ std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, boo
     ProbeEnough enough;
     if (!probe_all)
         enough = [](const VersionProbe& v) { return ProbeAccepts(server_probe(v)); };
-    std::vector<VersionProbe> answers = probe_versions(entries, enough);
+    std::vector<VersionProbe> answers = probe_versions(entries, enough, {}, until);
     std::vector<ServerProbe> probes;
-    for (size_t i = 0; i < answers.size() && answers[i].finished; ++i) {
+    // Ended by `until`: the texts not finished by then have no answer.
+    const bool cut = until && RequestClock::now() >= *until;
+    for (size_t i = 0; i < answers.size() && (answers[i].finished || (cut && probe_all)); ++i) {
         probes.push_back(server_probe(answers[i]));
+        if (!answers[i].finished)
+            probes.back().failure = "No version reply within the start-up time";
         if (!parsed[i])
             probes.back().failure = "Invalid server string";
     }
@@ -105,7 +113,8 @@ bool ProbeAccepts(const ServerProbe& probe) {
     return probe.failure.empty() && probe.version >= kLowestVersion;
 }
 
-ServerChoices PrepareServerChoices(const char* program, bool probe_all) {
+ServerChoices PrepareServerChoices(const char* program, bool probe_all,
+                                   std::optional<RequestClock::time_point> until) {
     ServerChoices choices;
     choices.items = ServerChoiceItems(program);
     const int last = static_cast<int>(choices.items.size());
@@ -113,7 +122,7 @@ ServerChoices PrepareServerChoices(const char* program, bool probe_all) {
     std::vector<std::string> texts;
     for (int i = 0; i + 1 < last; ++i)
         texts.push_back(choices.items[i].text);
-    choices.probes = ProbeServers(texts, probe_all);
+    choices.probes = ProbeServers(texts, probe_all, until);
     auto accepted = std::find_if(choices.probes.begin(), choices.probes.end(), ProbeAccepts);
     if (accepted != choices.probes.end()) {
         choices.chosen = static_cast<int>(accepted - choices.probes.begin()) + 1;

@@ -27,8 +27,10 @@ struct ServerProbe {
 ServerProbe ProbeServer(const std::string& text);
 
 // Every server text probed at once. Without `probe_all` the answers end with the first one
-// accepted (later ones may be missing); with it, every text has its answer.
-std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all);
+// accepted (later ones may be missing); with it, every text has its answer. Probing ends by
+// `until` when given: a text whose probe had not finished has a failure saying so.
+std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all,
+                                      std::optional<RequestClock::time_point> until = {});
 
 // Servers older than 1.22 are not chosen.
 bool ProbeAccepts(const ServerProbe& probe);
@@ -41,5 +43,7 @@ struct ServerChoices {
 };
 
 // The items and the first one whose server answers with 1.22 or higher. All items are probed
-// side by side; probing ends once that item is known unless `probe_all` asks for every answer.
-ServerChoices PrepareServerChoices(const char* program, bool probe_all = false);
+// side by side; probing ends once that item is known unless `probe_all` asks for every answer,
+// and by `until` at the latest.
+ServerChoices PrepareServerChoices(const char* program, bool probe_all = false,
+                                   std::optional<RequestClock::time_point> until = {});

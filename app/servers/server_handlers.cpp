@@ -64,7 +64,8 @@ Connection* OpenSelectedServer(const char* serverText) {
             return nullptr;
         text = std::move(*chosen);
     }
-    OpenedServer opened = OpenServerText(text);
+    // During start-up the window's budget holds for the connection and its exchange.
+    OpenedServer opened = OpenServerText(text, TheAppState().startupDeadline);
     if (opened.failure)
         ShowServerMessage(*opened.failure);
     return opened.conn;

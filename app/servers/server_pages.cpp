@@ -98,7 +98,8 @@ void beginActions(const ServerPageNames& n) {
 void PrepareServerChoices() {
     char** argv = qzGetArgv();
     // No busy cursor: no window of ours is on the screen yet.
-    const ServerChoices prepared = PrepareServerChoices(argv ? argv[0] : nullptr);
+    const ServerChoices prepared =
+        PrepareServerChoices(argv ? argv[0] : nullptr, false, TheAppState().startupDeadline);
     MenuChoices& c = choices();
     c.items.clear();
     for (const ServerChoiceItem& item : prepared.items)

@@ -1,10 +1,13 @@
 #include "app/servers/server_report.h"
 
 #include "app/message_texts.h"
+#include "client/exchange_bounds.h"
 #include "client/job_end_key.h"
 #include "client/pattern.h"
+#include "client/reply_bounds.h"
 #include "client/server_spec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,9 +47,34 @@ std::optional<std::string> first_group(const std::string& line, const char* patt
     return group;
 }
 
+// Ends a reply the reader would go on with: past `cap` records it held more than a reply may.
+bool past_cap(Connection* conn, size_t count, size_t cap, ReplyBreach breach) {
+    if (count <= cap)
+        return false;
+    conn_close(conn);
+    note_reply_end({breach, 0, cap});
+    return true;
+}
+
+// The seconds left until `until`, as open_server's waits: at most `wait`, never below 0.
+double wait_until(std::optional<RequestClock::time_point> until, double wait) {
+    if (!until)
+        return wait;
+    double left = std::chrono::duration<double>(*until - RequestClock::now()).count();
+    return std::clamp(left, 0.0, wait);
+}
+
 } // namespace
 
-OpenedServer OpenServerText(const std::string& text) {
+std::optional<ServerMessage> ReplyBoundMessage(const char* failedLine) {
+    std::string reason = reply_end_text(take_reply_end());
+    if (reason.empty())
+        return std::nullopt;
+    return server_error({failedLine, reason});
+}
+
+OpenedServer OpenServerText(const std::string& text,
+                            std::optional<RequestClock::time_point> until) {
     if (text.empty())
         return {};
     ServerList* list = parse_server_string(text.c_str());
@@ -58,10 +86,13 @@ OpenedServer OpenServerText(const std::string& text) {
         return {nullptr, server_error({"Too many servers specified",
                                        "Use (a b c) to specify a redundant server"})};
     }
-    Connection* conn = open_server(&list->entries[0], -1, kOpenWait, kOpenWait, nullptr);
+    const double wait = wait_until(until, kOpenWait);
+    Connection* conn = open_server(&list->entries[0], -1, wait, wait, nullptr);
     free_server_list(list);
     if (!conn)
         return {nullptr, server_error({"Failed to open server", text})};
+    if (until)
+        conn_limit_deadline(conn, *until);
     return {conn, std::nullopt};
 }
 
@@ -93,10 +124,14 @@ ServerInfo ReadServerInfo(Connection* conn) {
         return info;
     }
     char block[kInfoBlock];
-    while (read_info_line(conn, block, sizeof block) == 0)
+    while (read_info_line(conn, block, sizeof block) == 0) {
         append(info.report.lines, SplitLines(block, "\n", kMaxBlockLines));
+        if (past_cap(conn, info.report.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
+            break;
+    }
+    info.report.failure = ReplyBoundMessage("Server info request failed");
     info.answered = !info.report.lines.empty();
-    if (!info.answered)
+    if (!info.answered && !info.report.failure)
         info.report.lines = {"No server information available.", "Server version may be too old."};
     return info;
 }
@@ -108,8 +143,12 @@ ServerReport ReadLicenseSummary(Connection* conn) {
         return report;
     }
     char block[kSummaryBlock];
-    while (read_summary_text(conn, block, sizeof block) == 0)
+    while (read_summary_text(conn, block, sizeof block) == 0) {
         append(report.lines, SplitLines(block, nullptr, kMaxBlockLines));
+        if (past_cap(conn, report.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
+            break;
+    }
+    report.failure = ReplyBoundMessage("Server summary list request failed");
     return report;
 }
 
@@ -121,8 +160,13 @@ JobListing ReadJobList(Connection* conn, bool waiting) {
         return listing;
     }
     JobRecord job;
-    while (read_job_record(conn, &job) == 0)
+    while (read_job_record(conn, &job) == 0) {
         listing.jobs.push_back(job);
+        if (past_cap(conn, listing.jobs.size(), kMaxListJobs, ReplyBreach::Jobs))
+            break;
+    }
+    listing.failure = ReplyBoundMessage(waiting ? "Server wait list request failed"
+                                                : "Server run list request failed");
     return listing;
 }
 
@@ -153,7 +197,10 @@ VendorSummary ReadVendorSummary(Connection* conn) {
             vendor = VendorOfHeader(line.text);
         line.vendor = vendor;
         summary.lines.push_back(std::move(line));
+        if (past_cap(conn, summary.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
+            break;
     }
+    summary.failure = ReplyBoundMessage("Server vendor list request failed");
     return summary;
 }
 

@@ -5,6 +5,8 @@
 
 #include "client/requests.h"
 
+#include <chrono>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +32,16 @@ struct OpenedServer {
     std::optional<ServerMessage> failure;
 };
 
-// The checks of a typed or chosen server text, then the connection to its one entry.
-OpenedServer OpenServerText(const std::string& text);
+using RequestClock = std::chrono::steady_clock;
+
+// The checks of a typed or chosen server text, then the connection to its one entry. With
+// `until`, connecting and the exchanges on the connection end by then at the latest.
+OpenedServer OpenServerText(const std::string& text,
+                            std::optional<RequestClock::time_point> until = std::nullopt);
+
+// When the reply of the request just made ended at a bound (or never began), the box saying
+// so: `failedLine` (e.g. "Server run list request failed") and the reason.
+std::optional<ServerMessage> ReplyBoundMessage(const char* failedLine);
 
 // "%8d@%-16s %-9s %-16s %s %s %2d %02d:%02d": pid, host, user, program and start.
 std::string FormatJobLine(const JobRecord& job);
@@ -44,7 +54,7 @@ struct ListItem {
 ListItem SplitListItem(const std::string& item);
 
 // ShowServerInfo's lines; `answered` is false when the server sent no line at all, and the
-// lines then say so.
+// lines then say so, unless the failure says why (a server that never answered, a bound).
 struct ServerInfo {
     ServerReport report;
     bool answered = false;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,23 +34,47 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-int wait_exit(pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// The resident set of a running process in kB; 0 when unknown.
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// The exit status into run, with the child's peak memory; -1 when it was killed at the time
+// limit or past kill_above_kb.
+void wait_exit(pid_t pid, VoralicRun& run, long kill_above_kb) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(60);
+    auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    rusage usage{};
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(kill_above_kb && resident_kb(pid) > kill_above_kb)) {
+        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+            run.seconds = seconds();
+            run.peak_rss_kb = usage.ru_maxrss;
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    run.seconds = seconds();
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
+    wait4(pid, &status, 0, &usage);
+    run.peak_rss_kb = usage.ru_maxrss;
+    run.status = -1;
 }
 
 } // namespace
 
 VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& dir,
-                       const std::map<std::string, std::optional<std::string>>& env) {
+                       const std::map<std::string, std::optional<std::string>>& env,
+                       long kill_above_kb) {
     // Everything the child needs is prepared here: the test process has threads.
     std::vector<std::string> env_text = child_environment(env);
     std::vector<char*> envp, argv;
@@ -75,7 +100,8 @@ VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& 
     close(out_fd);
     close(err_fd);
     VoralicRun run;
-    run.status = pid > 0 ? wait_exit(pid) : -1;
+    if (pid > 0)
+        wait_exit(pid, run, kill_above_kb);
     run.out = slurp(out_path);
     run.err = slurp(err_path);
     return run;

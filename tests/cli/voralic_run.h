@@ -10,9 +10,13 @@ struct VoralicRun {
     int status = -1; // exit status; -1 when it did not end in time
     std::string out;
     std::string err;
+    double seconds = 0;   // from the start to the end (or to the kill at the time limit)
+    long peak_rss_kb = 0; // the child's largest resident set
 };
 
 // Runs voralic in `dir` with this process's environment less every VORA_ variable, plus `env`
-// (a value of nothing removes the variable).
+// (a value of nothing removes the variable). With `kill_above_kb`, a child whose resident set
+// grows past it is killed at once (status -1), so a runaway cannot take the machine's memory.
 VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& dir,
-                       const std::map<std::string, std::optional<std::string>>& env);
+                       const std::map<std::string, std::optional<std::string>>& env,
+                       long kill_above_kb = 0);

@@ -95,6 +95,27 @@ std::vector<std::string> e2eItems(const Json& list) {
 }
 
 bool E2eProgram::start(const std::string& program, const std::vector<std::string>& env) {
+    return launch(program, env) && waitFor([this](const Json&) { return mainShown(); }, 20000);
+}
+
+bool E2eProgram::mainShown() const {
+    return findWindow(windows(),
+                      [](const Json& e) {
+                          return e.value("shown", false) &&
+                                 e.value("title", "").starts_with("VORA License");
+                      })
+        .has_value();
+}
+
+long E2eProgram::peakRssKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+bool E2eProgram::launch(const std::string& program, const std::vector<std::string>& env) {
     char tmpl[] = "/tmp/vora-e2e-XXXXXX";
     if (mkdtemp(tmpl) == nullptr)
         return false;
@@ -115,17 +136,7 @@ bool E2eProgram::start(const std::string& program, const std::vector<std::string
         execve(program.c_str(), argv, envp.data());
         _exit(127);
     }
-    return pid > 0 &&
-           waitFor(
-               [](const Json& w) {
-                   return findWindow(w,
-                                     [](const Json& e) {
-                                         return e.value("shown", false) &&
-                                                e.value("title", "").starts_with("VORA License");
-                                     })
-                       .has_value();
-               },
-               20000);
+    return pid > 0;
 }
 
 int E2eProgram::stop() {

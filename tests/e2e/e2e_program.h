@@ -20,6 +20,12 @@ struct E2eProgram {
 
     // Starts the program with these extra NAME=value settings; false when no window shows.
     bool start(const std::string& program, const std::vector<std::string>& env);
+    // Starts it without waiting for a window; false when it could not be started.
+    bool launch(const std::string& program, const std::vector<std::string>& env);
+    // The main window is shown.
+    bool mainShown() const;
+    // The largest resident set the running program has had, in kB (/proc); 0 when unknown.
+    long peakRssKb() const;
     // Closes the main window and waits for the end; the exit status, or -1.
     int stop();
     ~E2eProgram();

@@ -2,6 +2,7 @@
 #include "app/servers/server_report.h"
 
 #include "fake_peer.h"
+#include "misbehaving_peer.h"
 #include "ravodu_process.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,16 @@ TEST(ServerReportFailures, RequestsOnAConnectionThatIsGone) {
     EXPECT_EQ(ReadJobList(nullptr, true).failure->lines, Lines{"Server wait list request failed"});
     EXPECT_EQ(ReadVendorSummary(nullptr).failure->lines,
               Lines{"Server vendor list request failed"});
+}
+
+// Far below every bound: the list of a large site comes whole, without a message.
+TEST(ServerReportBounds, ALargeSitesJobsListWhole) {
+    FakePeer peer({{large_job_list(kLargeSiteJobs)}});
+    ServerEntry e = peer.entry();
+    JobListing listing = ReadJobList(open_server(&e, -1, 5.0, 5.0, nullptr), false);
+    EXPECT_FALSE(listing.failure);
+    ASSERT_EQ(listing.jobs.size(), kLargeSiteJobs);
+    EXPECT_EQ(listing.jobs.back().pid, 1000 + kLargeSiteJobs - 1);
 }
 
 TEST(ServerReportFailures, AServerThatClosesAtOnceGivesNoInformation) {
