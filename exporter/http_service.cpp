@@ -1,6 +1,7 @@
 #include "exporter/http_service.h"
 #include "build_info.h"
 
+#include "exporter/http_limits.h"
 #include "exporter/server_metrics.h"
 
 #include <algorithm>
@@ -64,6 +65,15 @@ void serve_metrics(const ExporterSetup& setup, ExporterCounters& c, const httpli
     reply_metrics(res, families);
 }
 
+// One of the probes that may run at once, while it lives; `taken` is false past the bound.
+struct ProbeSlot {
+    std::atomic<int>& running;
+    bool taken;
+    explicit ProbeSlot(std::atomic<int>& r)
+        : running(r), taken(++r <= http_limits::kProbesAtOnce) {}
+    ~ProbeSlot() { --running; }
+};
+
 void serve_probe(const ExporterSetup& setup, ExporterCounters& c, const httplib::Request& req,
                  httplib::Response& res) {
     ++c.probes;
@@ -87,6 +97,15 @@ void serve_probe(const ExporterSetup& setup, ExporterCounters& c, const httplib:
                         "text/plain");
         return;
     }
+    ProbeSlot slot(c.probes_running);
+    if (!slot.taken) {
+        res.status = 503;
+        res.set_header("Retry-After", "1");
+        res.set_content("503 Service Unavailable: " + std::to_string(http_limits::kProbesAtOnce) +
+                            " probes are already running; try again\n",
+                        "text/plain");
+        return;
+    }
     std::vector<ServerSample> samples =
         sample_servers({*target}, scrape_deadline(setup.options, req));
     reply_metrics(res, server_families(samples, false, setup.options.users));
@@ -99,6 +118,9 @@ std::string error_text(int status) {
         return "400 Bad Request: not an HTTP request this exporter understands\n";
     case 404:
         return "404 Not Found: try / for the paths this exporter serves\n";
+    case 413:
+        return "413 Payload Too Large: the exporter takes no request body over " +
+               std::to_string(http_limits::kBodyBytes / 1024) + " KB\n";
     case 414:
         return "414 URI Too Long: the request line is longer than the exporter accepts\n";
     default:
