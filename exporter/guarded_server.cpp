@@ -17,10 +17,11 @@ class GuardedQueue : public httplib::TaskQueue {
   public:
     explicit GuardedQueue(WaitingRoom::Ready serve)
         : workers_(http_limits::kWorkers),
-          room_([this, serve](int fd, size_t served) {
-              workers_.enqueue([serve, fd, served] { serve(fd, served); });
-          },
-                http_limits::kWaitingConnections) {}
+          room_(
+              [this, serve](int fd, size_t served) {
+                  workers_.enqueue([serve, fd, served] { serve(fd, served); });
+              },
+              http_limits::kWaitingConnections) {}
     void enqueue(std::function<void()> fn) override { workers_.enqueue(std::move(fn)); }
     void shutdown() override {
         room_.stop();

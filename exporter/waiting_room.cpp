@@ -91,8 +91,8 @@ int WaitingRoom::next_wait_ms() {
 void WaitingRoom::run() {
     std::vector<epoll_event> events(256);
     for (;;) {
-        int n = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()),
-                           next_wait_ms());
+        int n =
+            epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), next_wait_ms());
         std::vector<std::pair<int, size_t>> woken;
         {
             std::lock_guard lock(mutex_);
