@@ -59,6 +59,12 @@ GuardedServer::GuardedServer() {
     };
 }
 
+bool GuardedServer::listen_with_backlog() {
+    if (::listen(svr_sock_, http_limits::kListenBacklog) != 0)
+        return false;
+    return listen_after_bind();
+}
+
 bool GuardedServer::process_and_close_socket(int sock) {
     serve(sock, 0);
     return true;

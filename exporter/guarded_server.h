@@ -11,6 +11,10 @@
 class GuardedServer : public httplib::Server {
   public:
     GuardedServer(); // the read, write and keep-alive bounds of http_limits.h
+    // listen_after_bind with a queue of connections not yet accepted deep enough for a burst:
+    // the library's own is 5, fixed when Debian built it, and past it new connections are
+    // dropped to wait for the client's retry, a second or more.
+    bool listen_with_backlog();
 
   private:
     bool process_and_close_socket(int sock) override;

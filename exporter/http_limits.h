@@ -27,6 +27,9 @@ constexpr size_t kKeepAliveRequests = 100;
 // counts these workers, the thread that accepts, the waiting room's and the signal thread.
 constexpr size_t kWorkers = 40;
 constexpr size_t kWaitingConnections = 4096;
+// Connections the system holds for the exporter before it accepts them (within the system's
+// net.core.somaxconn, 4096 by default).
+constexpr int kListenBacklog = 4096;
 // Probes at once: a probe of a silent server holds its worker for the scrape time-out, so past
 // this many the answer is 503 and the rest of the workers stay for the telemetry path.
 constexpr int kProbesAtOnce = 24;

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         sigwait(&signals, &sig);
         server.stop();
     });
-    bool ok = server.listen_after_bind();
+    bool ok = server.listen_with_backlog();
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return ok ? 0 : 1;
