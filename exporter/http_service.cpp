@@ -1,12 +1,16 @@
 #include "exporter/http_service.h"
 #include "build_info.h"
 
+#include "exporter/http_limits.h"
 #include "exporter/server_metrics.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <httplib.h>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -53,16 +57,52 @@ void reply_metrics(httplib::Response& res, const std::vector<MetricFamily>& fami
     res.set_content(write_families(families), kExpositionContentType);
 }
 
-void serve_metrics(const ExporterSetup& setup, ExporterCounters& c, const httplib::Request& req,
-                   httplib::Response& res) {
-    ++c.metrics_scrapes;
+// Scrapes of the telemetry path that arrive while one asks the servers share its answers: a
+// burst of scrapes costs the servers one round of requests and the exporter one set of sockets.
+struct SharedSampling {
+    std::mutex mutex;
+    std::shared_future<std::vector<ServerSample>> running;
+};
+
+std::vector<ServerSample> sample_shared(SharedSampling& shared, const ExporterSetup& setup,
+                                        const httplib::Request& req) {
+    std::promise<std::vector<ServerSample>> mine;
+    std::shared_future<std::vector<ServerSample>> answer;
+    {
+        std::lock_guard lock(shared.mutex);
+        bool busy = shared.running.valid() &&
+                    shared.running.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        if (busy)
+            answer = shared.running;
+        else
+            shared.running = mine.get_future().share();
+    }
+    if (answer.valid())
+        return answer.get();
     std::vector<ServerSample> samples =
         sample_servers(setup.targets, scrape_deadline(setup.options, req));
+    mine.set_value(samples);
+    return samples;
+}
+
+void serve_metrics(const ExporterSetup& setup, ExporterCounters& c, SharedSampling& shared,
+                   const httplib::Request& req, httplib::Response& res) {
+    ++c.metrics_scrapes;
+    std::vector<ServerSample> samples = sample_shared(shared, setup, req);
     std::vector<MetricFamily> families = own_families(setup, c);
     std::vector<MetricFamily> servers = server_families(samples, true, setup.options.users);
     families.insert(families.end(), servers.begin(), servers.end());
     reply_metrics(res, families);
 }
+
+// One of the probes that may run at once, while it lives; `taken` is false past the bound.
+struct ProbeSlot {
+    std::atomic<int>& running;
+    bool taken;
+    explicit ProbeSlot(std::atomic<int>& r)
+        : running(r), taken(++r <= http_limits::kProbesAtOnce) {}
+    ~ProbeSlot() { --running; }
+};
 
 void serve_probe(const ExporterSetup& setup, ExporterCounters& c, const httplib::Request& req,
                  httplib::Response& res) {
@@ -87,6 +127,15 @@ void serve_probe(const ExporterSetup& setup, ExporterCounters& c, const httplib:
                         "text/plain");
         return;
     }
+    ProbeSlot slot(c.probes_running);
+    if (!slot.taken) {
+        res.status = 503;
+        res.set_header("Retry-After", "1");
+        res.set_content("503 Service Unavailable: " + std::to_string(http_limits::kProbesAtOnce) +
+                            " probes are already running; try again\n",
+                        "text/plain");
+        return;
+    }
     std::vector<ServerSample> samples =
         sample_servers({*target}, scrape_deadline(setup.options, req));
     reply_metrics(res, server_families(samples, false, setup.options.users));
@@ -99,6 +148,9 @@ std::string error_text(int status) {
         return "400 Bad Request: not an HTTP request this exporter understands\n";
     case 404:
         return "404 Not Found: try / for the paths this exporter serves\n";
+    case 413:
+        return "413 Payload Too Large: the exporter takes no request body over " +
+               std::to_string(http_limits::kBodyBytes / 1024) + " KB\n";
     case 414:
         return "414 URI Too Long: the request line is longer than the exporter accepts\n";
     default:
@@ -130,9 +182,10 @@ void install_routes(httplib::Server& server, const ExporterSetup& setup,
     server.Get("/", [&setup](const httplib::Request&, httplib::Response& res) {
         res.set_content(landing_page(setup.options), "text/html; charset=utf-8");
     });
+    auto shared = std::make_shared<SharedSampling>();
     server.Get(setup.options.telemetry_path,
-               [&](const httplib::Request& req, httplib::Response& res) {
-                   serve_metrics(setup, counters, req, res);
+               [&, shared](const httplib::Request& req, httplib::Response& res) {
+                   serve_metrics(setup, counters, *shared, req, res);
                });
     server.Get("/probe", [&](const httplib::Request& req, httplib::Response& res) {
         serve_probe(setup, counters, req, res);

@@ -28,6 +28,7 @@ struct ExporterCounters {
     std::atomic<uint64_t> metrics_scrapes{0};
     std::atomic<uint64_t> probes{0};
     std::atomic<uint64_t> failed_requests{0}; // answered with a 4xx or 5xx status
+    std::atomic<int> probes_running{0};
 };
 
 // The scrape time-out: the flag, shortened to leave Prometheus's own time-out (the header

@@ -2,6 +2,7 @@
 #include "build_info.h"
 #include "client/program_servers.h"
 #include "client/vora_file.h"
+#include "exporter/guarded_server.h"
 #include "exporter/http_service.h"
 
 #include <csignal>
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr int kUsageError = 2;
-
-// Requests served at once, whatever the number of processors: the unit's TasksMax= counts
-// these, the main thread and the one that waits for signals.
-constexpr size_t kHttpThreads = 16;
 
 int usage_error(const std::string& error) {
     std::cerr << "vora_license_exporter: " << error << "\nTry 'vora_license_exporter --help'.\n";
@@ -93,8 +90,7 @@ int main(int argc, char** argv) {
     raise_open_file_limit();
     sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(kHttpThreads); };
+    GuardedServer server;
     ExporterCounters counters;
     install_routes(server, setup, counters);
     int port = at.port == 0 ? server.bind_to_any_port(host) : at.port;
@@ -109,7 +105,7 @@ int main(int argc, char** argv) {
         sigwait(&signals, &sig);
         server.stop();
     });
-    bool ok = server.listen_after_bind();
+    bool ok = server.listen_with_backlog();
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return ok ? 0 : 1;
