@@ -19,8 +19,8 @@ constexpr int kStartupBudgetMs = 15000;
 constexpr size_t kMaxReplyBytes = size_t{64} << 20;
 constexpr size_t kMaxReplyMessages = 2000000;
 
-// The records one reply may hold: jobs of one list (five times the largest site's), and the
-// text lines of server information, license summary and vendor list (real servers send tens to
-// thousands).
-constexpr size_t kMaxListJobs = 500000;
+// The records one reply may hold: jobs of one list (twice the largest site's: the exporter keeps
+// a list of that many within its 256 MB), and the text lines of server information, license
+// summary and vendor list (real servers send tens to thousands).
+constexpr size_t kMaxListJobs = 200000;
 constexpr size_t kMaxReplyLines = 100000;

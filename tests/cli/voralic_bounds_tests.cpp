@@ -41,7 +41,7 @@ const BoundCase kCases[] = {
      "The server did not finish its reply within 30 seconds.", kExchangeDeadline,
      kExchangeDeadline},
     {Misbehaviour::Flood, "jobs", "Server run list request failed",
-     "The server sent more than 500,000 jobs.", 0, kExchangeDeadline},
+     "The server sent more than 200,000 jobs.", 0, kExchangeDeadline},
     {Misbehaviour::Flood, "info", "Server info request failed",
      "The server sent more than 100,000 lines.", 0, kExchangeDeadline},
     {Misbehaviour::Flood, "vendors", "Server vendor list request failed",

@@ -70,6 +70,8 @@ TEST(ExporterBounds, EachMisbehavingServerEndsTheScrapeInTimeAndSmall) {
         const long peak = peak_rss_kb(exporter.child.pid);
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, kMemoryBoundKb) << "peak memory " << peak << " kB";
+        ::testing::Test::RecordProperty(std::string("peak_kb_") + misbehaviour_name(how),
+                                        std::to_string(peak));
     }
     std::filesystem::remove_all(dir);
 }
