@@ -321,6 +321,8 @@ TEST_F(Pack, AFailedPackLeavesThePreviousArchiveWhole) {
 #ifndef _WIN32
 // strace, which both watches the packer's system calls and kills it at one of them.
 const char kStrace[] = "/usr/bin/strace";
+// LeakSanitizer cannot run under ptrace: a sanitized build checks no leaks while traced.
+const char kNoLeakCheckUnderTrace[] = "ASAN_OPTIONS=detect_leaks=0";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -347,8 +349,8 @@ TEST_F(Pack, SyncsTheArchiveBeforeTheRenameAndTheFolderAfter) {
     write_file(spec, "file a 0755 " + source("a", "program") + "\n");
     const fs::path trace = root / "trace";
     const std::string folder = fs::canonical(root).string();
-    ASSERT_EQ(RunProgram({kStrace, "-f", "-qq", "-y", "-o", trace.string(), "-e",
-                          "trace=fsync,fdatasync,rename,renameat,renameat2",
+    ASSERT_EQ(RunProgram({kStrace, "-f", "-qq", "-E", kNoLeakCheckUnderTrace, "-y", "-o",
+                          trace.string(), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
                           build_file(VORA_PACK_PATH), spec.string(), out.string()},
                          output),
               0)
@@ -366,8 +368,8 @@ TEST_F(Pack, RemovesTheTemporaryThatAKilledRunLeft) {
     ASSERT_TRUE(fs::exists(kStrace)) << "strace comes with scripts/install-deps test-tools";
     write_file(spec, "file a 0755 " + source("a", "program") + "\n");
     // Killed at the rename, with its temporary complete beside the archive.
-    RunProgram({kStrace, "-f", "-qq", "-o", (src / "trace").string(), "-e",
-                "trace=rename,renameat,renameat2", "-e",
+    RunProgram({kStrace, "-f", "-qq", "-E", kNoLeakCheckUnderTrace, "-o", (src / "trace").string(),
+                "-e", "trace=rename,renameat,renameat2", "-e",
                 "inject=rename,renameat,renameat2:signal=SIGKILL", build_file(VORA_PACK_PATH),
                 spec.string(), out.string()},
                output);

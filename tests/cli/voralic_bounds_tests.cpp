@@ -1,6 +1,7 @@
 // voralic against servers that misbehave: each run ends within its bound, with exit code 4 and
 // a message that says which bound the server passed, on standard error and in --json, and its
 // memory stays small.
+#include "memory_bound.h"
 #include "misbehaving_peer.h"
 #include "ravodu_process.h"
 #include "voralic_run.h"
@@ -22,7 +23,7 @@ constexpr double kExchangeDeadline = 30.0;
 constexpr double kLateMargin = 15.0;
 // A waiting run may end this much before its wait: the clock is read in whole milliseconds.
 constexpr double kEarlyMargin = 0.5;
-constexpr long kMemoryBoundKb = 256 * 1024;
+constexpr long kMemoryBoundKb = MemoryBoundKb(256 * 1024);
 
 struct BoundCase {
     Misbehaviour how;

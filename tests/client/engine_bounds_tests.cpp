@@ -4,6 +4,7 @@
 #include "client/list_exchanges.h"
 #include "client/net_error.h"
 #include "fake_peer.h"
+#include "memory_bound.h"
 #include "misbehaving_peer.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ constexpr double kExchangeDeadline = 30.0;
 constexpr double kFirstByteWait = 10.0;
 constexpr double kLateMargin = 15.0;
 constexpr double kEarlyMargin = 0.5;
-constexpr long kMemoryBoundKb = 256 * 1024;
+constexpr long kMemoryBoundKb = MemoryBoundKb(256 * 1024);
 
 long peak_rss_kb() {
     rusage u{};

@@ -2,6 +2,7 @@
 // scrape's time-out with the server counted as not answering in full, and the exporter stays
 // small, however long or large the server's reply would be.
 #include "child_process.h"
+#include "memory_bound.h"
 #include "misbehaving_peer.h"
 #include "temp_folder.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr long kMemoryBoundKb = 256 * 1024;
+constexpr long kMemoryBoundKb = MemoryBoundKb(256 * 1024);
 constexpr int kScrapeSeconds = 5;
 
 // The most memory the process has held, from the kernel's count.

@@ -2,6 +2,7 @@
 // at once: each is refused or cut off within its bound, and /metrics keeps answering.
 #include "child_process.h"
 #include "fake_peer.h"
+#include "memory_bound.h"
 #include "temp_folder.h"
 
 #include <arpa/inet.h>
@@ -138,7 +139,8 @@ TEST_F(HostileClients, RequestsPastTheBoundsAreRefusedUnreadAndConnectionsEnd) {
         Outcome out = send_and_read(exporter.port, c.head, c.body, 20s);
         EXPECT_TRUE(out.reply.starts_with(c.status)) << c.what << ": " << out.reply.substr(0, 80);
         EXPECT_TRUE(out.closed) << c.what << ": the exporter kept reading";
-        EXPECT_LT(resident_megabytes(exporter.child.pid), 64) << c.what;
+        EXPECT_LT(resident_megabytes(exporter.child.pid), MemoryBoundKb(64 * 1024) / 1024.0)
+            << c.what;
     }
     // Still serving: 100 header lines are within the bounds.
     EXPECT_TRUE(

@@ -2,6 +2,7 @@
 // probe: start-up ends within its budget with a box saying which bound the server passed, the
 // window then appears, and the program's memory stays small.
 #include "fake_peer.h"
+#include "memory_bound.h"
 #include "misbehaving_peer.h"
 #include "tests/e2e/e2e_program.h"
 
@@ -21,7 +22,7 @@ constexpr double kFirstByteWait = 10.0;
 // cores comes on top of the budget.
 constexpr double kLateMargin = 15.0;
 constexpr double kEarlyMargin = 0.5;
-constexpr long kMemoryBoundKb = 512 * 1024;
+constexpr long kMemoryBoundKb = MemoryBoundKb(512 * 1024);
 
 struct WindowCase {
     Misbehaviour how;
