@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "fake_peer.h"
 #include "many_servers.h"
+#include "process_status.h"
 #include "temp_folder.h"
 
 #include <algorithm>
@@ -54,11 +55,7 @@ double scrape_seconds(int port) {
 }
 
 double peak_megabytes(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
+    return ProcessStatusKb(pid, "VmHWM") / 1024.0;
 }
 
 // Sixteen clients send a head a byte every 200 ms while the scrape runs.

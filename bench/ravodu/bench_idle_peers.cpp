@@ -3,6 +3,7 @@
 // fast the connections turn over, and the server's peak memory and descriptors.
 #include "client/connection.h"
 #include "client/requests.h"
+#include "process_status.h"
 #include "ravodu/server.h"
 #include "ravodu_process.h"
 
@@ -48,11 +49,7 @@ bool good_request(const ServerEntry& e, int i) {
 }
 
 long peak_kib(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind("VmHWM:", 0) == 0)
-            return std::stol(l.substr(6));
-    return -1;
+    return ProcessStatusKb(pid, "VmHWM");
 }
 
 Figures good_requests_for(const RavoduProcess& server, std::chrono::seconds phase) {

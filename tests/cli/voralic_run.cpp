@@ -1,4 +1,5 @@
 #include "voralic_run.h"
+#include "process_status.h"
 
 #include <chrono>
 #include <csignal>
@@ -34,15 +35,6 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// The resident set of a running process in kB; 0 when unknown.
-long resident_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 // The exit status into run, with the child's peak memory; -1 when it was killed at the time
 // limit or past kill_above_kb.
 void wait_exit(pid_t pid, VoralicRun& run, long kill_above_kb) {
@@ -54,7 +46,7 @@ void wait_exit(pid_t pid, VoralicRun& run, long kill_above_kb) {
     rusage usage{};
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline &&
-           !(kill_above_kb && resident_kb(pid) > kill_above_kb)) {
+           !(kill_above_kb && ProcessStatusKb(pid, "VmRSS") > kill_above_kb)) {
         if (wait4(pid, &status, WNOHANG, &usage) == pid) {
             run.seconds = seconds();
             run.peak_rss_kb = usage.ru_maxrss;

@@ -1,4 +1,5 @@
 #include "tests/e2e/e2e_program.h"
+#include "process_status.h"
 #include "tests/e2e/e2e_x11.h"
 
 #include <algorithm>
@@ -108,11 +109,7 @@ bool E2eProgram::mainShown() const {
 }
 
 long E2eProgram::peakRssKb() const {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    return 0;
+    return std::max(0L, ProcessStatusKb(pid, "VmHWM"));
 }
 
 bool E2eProgram::launch(const std::string& program, const std::vector<std::string>& env) {

@@ -4,6 +4,7 @@
 #include "child_process.h"
 #include "memory_bound.h"
 #include "misbehaving_peer.h"
+#include "process_status.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,6 @@ namespace {
 
 constexpr long kMemoryBoundKb = MemoryBoundKb(256 * 1024);
 constexpr int kScrapeSeconds = 5;
-
-// The most memory the process has held, from the kernel's count.
-long peak_rss_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 struct Scrape {
     int status = 0;
@@ -68,7 +60,7 @@ TEST(ExporterBounds, EachMisbehavingServerEndsTheScrapeInTimeAndSmall) {
             EXPECT_NE(s.body.find("} 0\n"), std::string::npos) << "a request counted as failed";
             EXPECT_LE(s.seconds, 2.0 * kScrapeSeconds);
         }
-        const long peak = peak_rss_kb(exporter.child.pid);
+        const long peak = ProcessStatusKb(exporter.child.pid, "VmHWM");
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, kMemoryBoundKb) << "peak memory " << peak << " kB";
         ::testing::Test::RecordProperty(std::string("peak_kb_") + misbehaviour_name(how),

@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "fake_peer.h"
 #include "memory_bound.h"
+#include "process_status.h"
 #include "temp_folder.h"
 
 #include <arpa/inet.h>
@@ -77,14 +78,6 @@ Outcome send_and_read(int port, const std::string& head, uint64_t body_bytes,
     return out;
 }
 
-double resident_megabytes(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
-}
-
 std::string header_lines(int count, size_t length) {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -139,7 +132,8 @@ TEST_F(HostileClients, RequestsPastTheBoundsAreRefusedUnreadAndConnectionsEnd) {
         Outcome out = send_and_read(exporter.port, c.head, c.body, 20s);
         EXPECT_TRUE(out.reply.starts_with(c.status)) << c.what << ": " << out.reply.substr(0, 80);
         EXPECT_TRUE(out.closed) << c.what << ": the exporter kept reading";
-        EXPECT_LT(resident_megabytes(exporter.child.pid), MemoryBoundKb(64 * 1024) / 1024.0)
+        EXPECT_LT(ProcessStatusKb(exporter.child.pid, "VmRSS") / 1024.0,
+                  MemoryBoundKb(64 * 1024) / 1024.0)
             << c.what;
     }
     // Still serving: 100 header lines are within the bounds.
