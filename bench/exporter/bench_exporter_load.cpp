@@ -6,6 +6,7 @@
 #include "fake_peer.h"
 #include "many_servers.h"
 #include "process_status.h"
+#include "ravodu_process.h"
 #include "temp_folder.h"
 
 #include <algorithm>
@@ -31,19 +32,6 @@ constexpr int kRuns = 3;
 constexpr double kGoalSeconds = 1.0;
 constexpr double kGoalMegabytes = 64.0;
 
-int connect_to(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The seconds of one scrape of /metrics, or a large number when it failed.
 double scrape_seconds(int port) {
     httplib::Client client("127.0.0.1", port);
@@ -62,7 +50,7 @@ double peak_megabytes(pid_t pid) {
 double under_trickling(int port) {
     std::vector<int> slow;
     for (int i = 0; i < 16; ++i)
-        if (int fd = connect_to(port);
+        if (int fd = raw_connect(port);
             fd >= 0 && send(fd, "GET / HTTP/1.1\r\nX: ", 19, MSG_NOSIGNAL) > 0)
             slow.push_back(fd);
     std::atomic<bool> done{false};
@@ -87,7 +75,7 @@ double under_thousand_connections(int port, int* failed) {
     std::vector<int> fds;
     const char request[] = "GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     for (int i = 0; i < 1000; ++i)
-        if (int fd = connect_to(port); fd >= 0)
+        if (int fd = raw_connect(port); fd >= 0)
             fds.push_back(fd);
     for (int fd : fds)
         (void)!send(fd, request, sizeof request - 1, MSG_NOSIGNAL);

@@ -3,6 +3,7 @@
 // fast the connections turn over, and the server's peak memory and descriptors.
 #include "client/connection.h"
 #include "client/requests.h"
+#include "good_request.h"
 #include "process_status.h"
 #include "ravodu/server.h"
 #include "ravodu_process.h"
@@ -35,19 +36,6 @@ struct Figures {
 };
 
 // A version request, or a run list read to its end.
-bool good_request(const ServerEntry& e, int i) {
-    Connection* c = open_server(&e, -1, 10, 10, nullptr);
-    if (i % 2 == 0)
-        return query_server_version(c, nullptr, 0) >= 1.22f;
-    if (request_run_list(c) != 0)
-        return false;
-    JobRecord r;
-    int n = 0;
-    while (read_job_record(c, &r) == 0)
-        ++n;
-    return n == 2;
-}
-
 long peak_kib(pid_t pid) {
     return ProcessStatusKb(pid, "VmHWM");
 }
@@ -58,7 +46,7 @@ Figures good_requests_for(const RavoduProcess& server, std::chrono::seconds phas
     auto end = Clock::now() + phase;
     for (int i = 0; Clock::now() < end; ++i) {
         auto start = Clock::now();
-        bool ok = good_request(e, i);
+        bool ok = AnswersAGoodRequest(e, i, 2, 10);
         f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         f.failed += !ok;
         f.peak_descriptors = std::max(f.peak_descriptors, open_descriptors(server.pid));

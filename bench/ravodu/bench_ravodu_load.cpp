@@ -1,6 +1,7 @@
 // RAVODU.EXE under 32 concurrent loopback clients: requests per second and its peak memory.
 #include "client/connection.h"
 #include "client/requests.h"
+#include "good_request.h"
 #include "ravodu_process.h"
 
 #include <atomic>
@@ -21,23 +22,6 @@ const char* kData = "VERSION: 1.22 bench\n"
                     "RUN: bob | ws-bob | 10077 | cad | Tue Feb 17 14:30\n"
                     "VENDOR: tessaly | Northwind | t.lic\n"
                     "PRODUCT: tessaly | cad | 31-dec-2026 | CAD modeller\n";
-
-// One request of each common kind, in turn.
-bool one_request(const ServerEntry& e, int i) {
-    int chosen;
-    Connection* c = open_server(&e, -1, 5, 5, &chosen);
-    if (!c)
-        return false;
-    if (i % 2 == 0)
-        return query_server_version(c, nullptr, 0) >= 1.22f;
-    if (request_run_list(c) != 0)
-        return false;
-    JobRecord r;
-    int n = 0;
-    while (read_job_record(c, &r) == 0)
-        ++n;
-    return n == 2;
-}
 
 std::string status_line(pid_t pid, const char* key) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -64,7 +48,7 @@ int main() {
     for (int t = 0; t < kClients; ++t)
         clients.emplace_back([&, t] {
             for (int i = t; !stop.load(); ++i)
-                (one_request(e, i) ? done : failed)++;
+                (AnswersAGoodRequest(e, i, 2, 5) ? done : failed)++;
         });
     std::this_thread::sleep_for(kDuration);
     stop = true;

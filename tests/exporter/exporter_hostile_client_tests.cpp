@@ -4,6 +4,7 @@
 #include "fake_peer.h"
 #include "memory_bound.h"
 #include "process_status.h"
+#include "ravodu_process.h"
 #include "temp_folder.h"
 
 #include <arpa/inet.h>
@@ -22,19 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int connect_to(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // What the exporter answered to `head` followed by `body_bytes` of filler sent as fast as it
 // takes them, until it closes the connection or `limit` passes.
 struct Outcome {
@@ -45,7 +33,7 @@ struct Outcome {
 Outcome send_and_read(int port, const std::string& head, uint64_t body_bytes,
                       std::chrono::seconds limit) {
     Outcome out;
-    int fd = connect_to(port);
+    int fd = raw_connect(port);
     if (fd < 0)
         return out;
     std::string chunk(64 * 1024, 'x');
@@ -150,7 +138,7 @@ TEST_F(HostileClients, TricklingClientsAreCutOffWhileMetricsAnswers) {
     ASSERT_TRUE(exporter.start({}, dir)) << exporter.child.log();
     std::vector<int> slow;
     for (int i = 0; i < 16; ++i) {
-        slow.push_back(connect_to(exporter.port));
+        slow.push_back(raw_connect(exporter.port));
         ASSERT_GE(slow.back(), 0);
         ASSERT_GT(send(slow.back(), "GET /metrics HTTP/1.1\r\nX-Slow: ", 31, MSG_NOSIGNAL), 0);
     }

@@ -3,6 +3,7 @@
 // runs with a small limit of open files, so that a few hundred connections take every slot.
 #include "client/connection.h"
 #include "client/requests.h"
+#include "good_request.h"
 #include "ravodu_process.h"
 
 #include <gtest/gtest.h>
@@ -45,20 +46,6 @@ bool still_open(int fd) {
 }
 
 // A version request, or a run list read to its end, as the client layer makes them.
-bool good_request(const RavoduProcess& server, int i) {
-    ServerEntry e = server.entry();
-    Connection* c = open_server(&e, -1, 5, 5, nullptr);
-    if (i % 2 == 0)
-        return query_server_version(c, nullptr, 0) >= 1.22f;
-    if (request_run_list(c) != 0)
-        return false;
-    JobRecord r;
-    int n = 0;
-    while (read_job_record(c, &r) == 0)
-        ++n;
-    return n == 2;
-}
-
 void close_all(const std::vector<int>& fds) {
     for (int fd : fds)
         if (fd >= 0)
@@ -101,8 +88,8 @@ TEST(RavoduPeerSlots, AGoodRequestIsAnsweredWhileEverySlotHoldsAnIdlePeer) {
         idle.push_back(begun_peer(server.port));
         ASSERT_GE(idle.back(), 0);
     }
-    EXPECT_TRUE(good_request(server, 0));
-    EXPECT_TRUE(good_request(server, 1));
+    EXPECT_TRUE(AnswersAGoodRequest(server.entry(), 0, 2, 5));
+    EXPECT_TRUE(AnswersAGoodRequest(server.entry(), 1, 2, 5));
     EXPECT_TRUE(closed_within(idle.front(), 30000)) << "the idlest peer kept its slot";
     EXPECT_TRUE(still_open(idle.back())) << "the newest idle peer lost its slot";
     close_all(idle);
@@ -125,7 +112,7 @@ TEST(RavoduPeerSlots, ConnectionsReopenedAsTheyCloseNeverFailAGoodClient) {
     auto next = Clock::now();
     for (int i = 0; i < 40; ++i, next += 25ms) {
         std::this_thread::sleep_until(next);
-        ASSERT_TRUE(good_request(server, i))
+        ASSERT_TRUE(AnswersAGoodRequest(server.entry(), i, 2, 5))
             << "request " << i << ", " << others.reopened() << " connections reopened";
     }
     EXPECT_GT(others.reopened(), before) << "no slot turned over while the good requests ran";
