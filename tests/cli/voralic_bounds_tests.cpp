@@ -15,14 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The waits the client keeps (the first reply byte) and the bound of a whole exchange, as the
-// issue's bounds are chosen, not as the code under test says.
-constexpr double kFirstByteWait = 10.0;
-constexpr double kExchangeDeadline = 30.0;
-// A run is not judged late before this much more, on a loaded machine of two cores.
-constexpr double kLateMargin = 15.0;
-// A waiting run may end this much before its wait: the clock is read in whole milliseconds.
-constexpr double kEarlyMargin = 0.5;
 constexpr long kMemoryBoundKb = MemoryBoundKb(256 * 1024);
 
 struct BoundCase {

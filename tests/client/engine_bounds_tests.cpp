@@ -15,11 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The whole-exchange deadline and the first-byte wait as the bounds are chosen.
-constexpr double kExchangeDeadline = 30.0;
-constexpr double kFirstByteWait = 10.0;
-constexpr double kLateMargin = 15.0;
-constexpr double kEarlyMargin = 0.5;
 constexpr long kMemoryBoundKb = MemoryBoundKb(256 * 1024);
 
 long peak_rss_kb() {

@@ -25,6 +25,17 @@ std::vector<unsigned char> large_job_list(size_t jobs);
 // The largest site the bounds are made for.
 constexpr size_t kLargeSiteJobs = 100000;
 
+// What a client is judged against when it meets such a server, in seconds, as the bounds are
+// chosen rather than as the code under test says: the wait for a reply's first byte, the bound
+// of a whole exchange, and of the window's start-up (its probe and first server information).
+constexpr double kFirstByteWait = 10.0;
+constexpr double kExchangeDeadline = 30.0;
+constexpr double kStartupBudget = 15.0;
+// Not judged late before this much more (a program's own start on a loaded machine of two
+// cores), nor early before this much less (the clock is read in whole milliseconds).
+constexpr double kLateMargin = 15.0;
+constexpr double kEarlyMargin = 0.5;
+
 class MisbehavingPeer {
   public:
     explicit MisbehavingPeer(Misbehaviour how);

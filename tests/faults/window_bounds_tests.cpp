@@ -14,14 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The budget of the probe and the first server information together, and the first-byte wait,
-// as the bounds are chosen.
-constexpr double kStartupBudget = 15.0;
-constexpr double kFirstByteWait = 10.0;
-// Not judged late before this much more: the program's own start on a loaded machine of two
-// cores comes on top of the budget.
-constexpr double kLateMargin = 15.0;
-constexpr double kEarlyMargin = 0.5;
 constexpr long kMemoryBoundKb = MemoryBoundKb(512 * 1024);
 
 struct WindowCase {
