@@ -1,5 +1,6 @@
 // The commands that show what a server reports, one request (two for the jobs) each.
 #include "cli/commands.h"
+#include "client/reply_bounds.h"
 
 namespace {
 
@@ -107,10 +108,13 @@ void show_product(const std::string& server, const std::string& vendor, const st
     std::vector<std::string> details = ReadProductDetails(conn, vendor, product);
     out.data["details"] = details;
     if (details.empty()) {
-        fail(out,
-             {"SERVER ERROR",
-              {"No product information found", "VENDOR:" + vendor + " PRODUCT:" + product}},
-             kExitRequestFailed);
+        ServerMessage m{
+            "SERVER ERROR",
+            {"No product information found", "VENDOR:" + vendor + " PRODUCT:" + product}};
+        // A reply that ended at one of its bounds says which.
+        if (std::string reason = reply_end_text(take_reply_end()); !reason.empty())
+            m.lines.push_back(reason);
+        fail(out, m, kExitRequestFailed);
         return;
     }
     add_lines(out, ProductDetailBlock(vendor, product, details));

@@ -276,6 +276,9 @@ std::optional<ServerMessage> KillErrorMessage(int result) {
         break;
     case kEndJobNoReply:
         lines = {"Error receiving reply"};
+        // A reply that ended at one of its bounds says which.
+        if (std::string reason = reply_end_text(take_reply_end()); !reason.empty())
+            lines.push_back(reason);
         break;
     case kEndJobNoKey:
         // Said again from the settings: the result code cannot tell missing from malformed.
