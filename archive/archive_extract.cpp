@@ -166,12 +166,14 @@ struct OpenedPath {
     ~OpenedPath() { archive_close_path(p); }
 };
 
-int open_member_path(const ArchiveMember& m, OpenedPath& opened, int missing_code) {
+// Opens the member's folder; when a parent is missing, the archive error and the result given.
+int open_member_path(const ArchiveMember& m, OpenedPath& opened, int missing_code,
+                     int missing_result = ARCHIVE_EXTRACT_TARGET) {
     ArchivePathResult r = archive_open_path(m.name, opened.p);
     if (r == ARCHIVE_PATH_UNSAFE)
         return fail(ARCHIVE_UNSAFE_PATH, ARCHIVE_EXTRACT_UNSAFE);
     if (r != ARCHIVE_PATH_OK)
-        return fail(missing_code, ARCHIVE_EXTRACT_TARGET);
+        return fail(missing_code, missing_result);
     return ARCHIVE_EXTRACT_OK;
 }
 
@@ -248,8 +250,9 @@ int stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
 
 int extract_directory_member(const ArchiveMember& m) {
     OpenedPath opened;
-    if (int r = open_member_path(m, opened, ARCHIVE_MKDIR_FAILED); r != ARCHIVE_EXTRACT_OK)
-        return r == ARCHIVE_EXTRACT_TARGET ? ARCHIVE_EXTRACT_NO_DIRECTORY : r;
+    if (int r = open_member_path(m, opened, ARCHIVE_MKDIR_FAILED, ARCHIVE_EXTRACT_NO_DIRECTORY);
+        r != ARCHIVE_EXTRACT_OK)
+        return r;
     return extract_directory(opened.p);
 }
 

@@ -116,6 +116,13 @@ bool replace(const Place& place, std::string_view bytes, std::optional<unsigned>
     return true;
 }
 
+// Puts the entries of path's folder (a name just made or renamed there) on disk; best effort.
+void sync_folder_of(const std::string& path) {
+    Place place{Fd(-1), {}};
+    if (open_place(path, place, nullptr))
+        fsync(place.dir.fd);
+}
+
 // Whether size bytes are within limit; otherwise the reason, recorded.
 bool within(uintmax_t size, std::size_t limit, std::string* error) {
     if (size <= limit)
@@ -147,9 +154,7 @@ bool read_all(int fd, std::string& bytes, std::size_t limit, std::string* error)
 bool rename_file(const std::string& from, const std::string& to, std::string* error) {
     if (std::rename(from.c_str(), to.c_str()) != 0)
         return failed(errno, error);
-    Place place{Fd(-1), {}};
-    if (open_place(to, place, nullptr))
-        fsync(place.dir.fd);
+    sync_folder_of(to);
     return true;
 }
 
@@ -220,9 +225,7 @@ bool link_or_copy_file(const std::string& from, const std::string& to, std::stri
     }
     // Flags 0: a link at `from` gets a second name itself, its target is never reached.
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
-        Place place{Fd(-1), {}};
-        if (open_place(to, place, nullptr))
-            fsync(place.dir.fd);
+        sync_folder_of(to);
         return true;
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK &&

@@ -5,6 +5,7 @@
 #include "archive/archive_verify.h"
 #include "platform/last_error.h"
 #include "platform/launch.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,8 +28,7 @@ bool IsLicenseMember(const ArchiveMember& m) {
 }
 
 bool LicenseIsHere() {
-    std::error_code ec;
-    return fs::symlink_status(kLicenseFileName, ec).type() != fs::file_type::not_found;
+    return something_at(kLicenseFileName);
 }
 
 struct Extraction {

@@ -1,6 +1,7 @@
 // The exporter's HTTP side against clients that send too much, too slowly or ask too many probes
 // at once: each is refused or cut off within its bound, and /metrics keeps answering.
 #include "child_process.h"
+#include "exporter_fixture.h"
 #include "fake_peer.h"
 #include "memory_bound.h"
 #include "process_status.h"
@@ -80,16 +81,7 @@ int metrics_status(int port) {
     return res ? res->status : 0;
 }
 
-class HostileClients : public ::testing::Test {
-  protected:
-    void SetUp() override { dir = MakeTempFolder("vora-exporter-hostile").string(); }
-    void TearDown() override {
-        exporter.child.stop();
-        std::filesystem::remove_all(dir);
-    }
-    std::string dir;
-    ExporterProcess exporter;
-};
+struct HostileClients : ExporterFixture {};
 
 // A body announced as 100 GB and sent without end: a POST is refused with 413 and a GET's body
 // is not taken for an endless next request; either way the exporter ends the connection long

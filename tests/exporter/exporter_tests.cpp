@@ -1,6 +1,7 @@
 // The exporter as a program: stand-in servers with data the test writes, fake peers that
 // refuse, stall or talk nonsense, and HTTP requests good and bad.
 #include "child_process.h"
+#include "exporter_fixture.h"
 #include "fake_peer.h"
 #include "file_text.h"
 #include "ravodu_process.h"
@@ -106,19 +107,7 @@ struct GarbagePeer {
     }
 };
 
-class ExporterTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override {
-        exporter.child.stop();
-        std::filesystem::remove_all(dir);
-    }
-    std::string dir;
-    ExporterProcess exporter;
-};
+struct ExporterTest : ExporterFixture {};
 
 TEST_F(ExporterTest, MetricsOfStandInServersPassPromtool) {
     RavoduProcess current, old;
