@@ -1,6 +1,7 @@
 #include "qzapi_wx/src/dialogs.h"
 
 #include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/box_width.h"
 #include "qzapi_wx/src/input_seat.h"
 #include "qzapi_wx/src/strings.h"
 #include "qzapi_wx/src/widget.h"
@@ -54,6 +55,7 @@ int showBox(const char* title, const char* const* lines, int count, long style) 
         qzReportUnshownBox(title, text.c_str());
         return (style & wxYES_NO) != 0 ? wxNO : wxOK;
     }
+    const qzBoxTitleWidth wideEnough(title != nullptr ? title : "");
     return wxMessageBox(wxString::FromUTF8(text), qzFromUtf8(title), style, topWindow());
 }
 
