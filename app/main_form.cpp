@@ -13,6 +13,7 @@
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
+#include "qzapi_wx/src/scrolled.h"
 #include "qzapi_wx/src/wxapi.h"
 
 #include <chrono>
@@ -74,7 +75,12 @@ qzHandle BuildMainForm(qzHandle parent) {
         SimpleMessage("NETWORK ERROR", "Cannot initialize network", nullptr);
         std::exit(1);
     }
-    qzHandle form = qzCreateForm(frame, "form", &position);
+    // The form sits in a scrolled panel that fills the frame, so that every row can be reached
+    // on a screen smaller than the form.
+    qzHandle scroller = qzCreateScrolledWindow(frame, "form_scroller", &position);
+    qzPosition inScroller;
+    inScroller.flags = QZ_CONSTRAINT;
+    qzHandle form = scroller ? qzCreateForm(scroller, "form", &inScroller) : nullptr;
     if (!form)
         return nullptr;
     if (OpenPayloadArchive())
@@ -83,7 +89,9 @@ qzHandle BuildMainForm(qzHandle parent) {
         describeManager(form);
     int x = 0, y = 0, width = 0, height = 0;
     qzGetGeometry(form, &x, &y, &width, &height);
-    qzSetClientSize(frame, width, height);
+    qzSetValue(form, QZR_WIDTH, width); // the scrolled extent
+    qzSetValue(form, QZR_HEIGHT, height);
+    qzFitFrameToForm(frame, width, height);
     qzManage(form);
     qzManage(frame);
     return frame;

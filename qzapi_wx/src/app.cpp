@@ -4,6 +4,7 @@
 #include "qzapi_wx/src/apilog.h"
 #include "qzapi_wx/src/arrows.h"
 #include "qzapi_wx/src/fonts.h"
+#include "qzapi_wx/src/input_seat.h"
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/preferences.h"
 #include "qzapi_wx/src/timers.h"
@@ -86,7 +87,10 @@ int qzwxApp::OnExit() {
 }
 
 void qzwxApp::OnUnhandledException() {
-    wxMessageBox("Please let VORA know about this problem", "Fatal", wxOK | wxICON_ERROR);
+    if (qzCanRunModal())
+        wxMessageBox("Please let VORA know about this problem", "Fatal", wxOK | wxICON_ERROR);
+    else
+        qzReportUnshownBox("Fatal", "Please let VORA know about this problem");
 }
 
 qzwxApp::~qzwxApp() {

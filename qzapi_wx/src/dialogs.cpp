@@ -1,6 +1,8 @@
 #include "qzapi_wx/src/dialogs.h"
 
 #include "qzapi_wx/src/app.h"
+#include "qzapi_wx/src/box_width.h"
+#include "qzapi_wx/src/input_seat.h"
 #include "qzapi_wx/src/strings.h"
 #include "qzapi_wx/src/widget.h"
 
@@ -45,9 +47,16 @@ wxString windowsPatterns(const wxString& list) {
     return wxJoin(patterns, ';', '\0');
 }
 
+// Where nobody can answer, the box goes to standard error and its neutral answer is taken:
+// OK, or No to a question.
 int showBox(const char* title, const char* const* lines, int count, long style) {
-    return wxMessageBox(wxString::FromUTF8(qzJoinLines(lines, count)), qzFromUtf8(title), style,
-                        topWindow());
+    const std::string text = qzJoinLines(lines, count);
+    if (!qzCanRunModal()) {
+        qzReportUnshownBox(title, text.c_str());
+        return (style & wxYES_NO) != 0 ? wxNO : wxOK;
+    }
+    const qzBoxTitleWidth wideEnough(title != nullptr ? title : "");
+    return wxMessageBox(wxString::FromUTF8(text), qzFromUtf8(title), style, topWindow());
 }
 
 } // namespace
@@ -100,7 +109,7 @@ long qzFileSelectStyle(int flags) {
 char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
                    const char* defaultName, const char* defaultExtension, const char* filter,
                    int flags) {
-    if (qzApplicationClosing())
+    if (qzApplicationClosing() || !qzCanRunModal())
         return nullptr;
     const wxString wildcard = filter != nullptr ? wxString::FromUTF8(qzWindowsWildcard(filter))
                                                 : wxString(wxFileSelectorDefaultWildcardStr);
@@ -111,7 +120,7 @@ char* qzFileSelect(qzHandle widget, const char* message, const char* startDir,
 }
 
 char* qzDirSelect(qzHandle widget, const char* message, const char* startDir) {
-    if (qzApplicationClosing())
+    if (qzApplicationClosing() || !qzCanRunModal())
         return nullptr;
     return copyAnswer(wxDirSelector(qzFromUtf8(message), qzFromUtf8(startDir), wxDD_DEFAULT_STYLE,
                                     wxDefaultPosition, windowOf(widget)));

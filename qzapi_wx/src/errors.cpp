@@ -1,5 +1,7 @@
 #include "qzapi_wx/src/errors.h"
 
+#include "qzapi_wx/src/input_seat.h"
+
 #include <wx/msgdlg.h>
 
 #include <cstdio>
@@ -11,7 +13,10 @@ void qzRuntimeError(const std::string& message) {
                              message +
                              "\nThis message is intended for developers only.\nIf you receive "
                              "this message as a user, please contact VORA.";
-    wxMessageBox(wxString::FromUTF8(text), "QZ-API Run time error", wxOK | wxICON_ERROR);
+    if (qzCanRunModal())
+        wxMessageBox(wxString::FromUTF8(text), "QZ-API Run time error", wxOK | wxICON_ERROR);
+    else
+        qzReportUnshownBox("QZ-API Run time error", text.c_str());
     // No destructors or later callbacks: the toolkit's state is not to be trusted any more.
     std::fflush(nullptr);
     std::_Exit(1);

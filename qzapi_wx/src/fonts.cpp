@@ -2,6 +2,7 @@
 
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
+#include "qzapi_wx/src/input_seat.h"
 #include "qzapi_wx/src/strings.h"
 #include "qzapi_wx/src/widget.h"
 
@@ -115,6 +116,8 @@ wxFont askForFont(wxWindow* parent, const wxFont* initial) {
     wxFontData data;
     if (initial != nullptr)
         data.SetInitialFont(*initial);
+    if (!qzCanRunModal())
+        return wxNullFont;
     wxFontDialog dialog(parent, data);
     if (dialog.ShowModal() != wxID_OK)
         return wxNullFont;

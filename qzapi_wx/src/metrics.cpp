@@ -1,5 +1,7 @@
 #include "qzapi_wx/src/metrics.h"
 
+#include "qzapi_wx/src/best_size.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -33,9 +35,9 @@ int roundHalfUp(double v) {
     return static_cast<int>(v + 0.5);
 }
 
-// The size wx would give the control: its explicit minimum where set, else what it asks for.
+// The size the control asks for, with its own border and padding.
 wxSize bestSize(const wxWindow* w) {
-    return w->GetEffectiveMinSize();
+    return qzBestSize(w);
 }
 
 wxSize textExtent(wxDC& dc, const wxFont& font, const wxString& text) {
@@ -142,6 +144,7 @@ void measureChoice(wxWindow* frame) {
     const wxString items[] = {wideLabel};
     auto* choice = new wxChoice(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 1, items, 0,
                                 wxDefaultValidator, "choice");
+    choice->SetSelection(0); // an empty choice asks for no room for its text
     qzMetrics.choiceHeight = bestSize(choice).y;
     choice->Destroy();
 }

@@ -1,5 +1,7 @@
 #include "qzapi_wx/src/sizer.h"
 
+#include "qzapi_wx/src/best_size.h"
+#include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/types.h"
 #include "qzapi_wx/src/widget.h"
 
@@ -72,7 +74,8 @@ wxRect qzAdjustPlacement(wxWindow* window, wxRect target) {
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) {
         if (text->IsMultiLine())
             return target;
-        return centred(target, text->GetEffectiveMinSize().y + 2);
+        // A hidden field asks for nothing; none is lower than the measured sample field.
+        return centred(target, std::max(qzBestSize(text).y, qzMetrics.textHeight) + 2);
     }
     if (dynamic_cast<wxCheckBox*>(window) != nullptr) {
         target.x += 3;
@@ -80,7 +83,7 @@ wxRect qzAdjustPlacement(wxWindow* window, wxRect target) {
         return target;
     }
     if (adjustOf(window) == qzAdjust::CentreAtBest)
-        return centred(target, window->GetEffectiveMinSize().y);
+        return centred(target, qzBestSize(window).y);
     return target;
 }
 

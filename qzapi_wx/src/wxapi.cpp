@@ -3,6 +3,7 @@
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/dialogwindow.h"
 #include "qzapi_wx/src/floating.h"
+#include "qzapi_wx/src/input_seat.h"
 #include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/widget.h"
 
@@ -70,7 +71,7 @@ void resizeNotebookPages(wxWindow* window) {
 // A modal dialog's result; the destroy marker makes it go. Every port hides it once its loop
 // has ended (not all do so themselves).
 int runModal(qzwxDialog* dialog) {
-    const int result = dialog->ShowModal();
+    const int result = qzCanRunModal() ? dialog->ShowModal() : 0;
     if (result == qzDestroyDialogResult)
         dialog->Destroy();
     else

@@ -35,6 +35,7 @@ std::string home;
 bool ownsHome = false;
 int childCount = 0;
 bool realModalLoops = false;
+bool realMessageBoxes = false;
 
 qzHandle defaultMainForm(qzHandle parent) {
     return qzCreateFrame(parent, "qz test frame", 400, 300);
@@ -62,7 +63,7 @@ class RecordingHook : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (box == nullptr && realModalLoops)
+        if ((box == nullptr && realModalLoops) || (box != nullptr && realMessageBoxes))
             return wxID_NONE;
         if (box == nullptr) {
             std::fprintf(stderr, "[harness] dialog \"%s\" cancelled\n",
@@ -151,6 +152,14 @@ qzRealModalLoops::qzRealModalLoops() {
 
 qzRealModalLoops::~qzRealModalLoops() {
     realModalLoops = false;
+}
+
+qzRealMessageBoxes::qzRealMessageBoxes() {
+    realMessageBoxes = true;
+}
+
+qzRealMessageBoxes::~qzRealMessageBoxes() {
+    realMessageBoxes = false;
 }
 
 const std::vector<qzTestBox>& qzTestBoxes() {

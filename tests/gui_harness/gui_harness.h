@@ -61,6 +61,16 @@ class qzRealModalLoops {
     qzRealModalLoops& operator=(const qzRealModalLoops&) = delete;
 };
 
+// While one exists, message boxes are shown for real too, as the program shows them outside
+// the tests (nothing answers them: for displays where they cannot be shown at all).
+class qzRealMessageBoxes {
+  public:
+    qzRealMessageBoxes();
+    ~qzRealMessageBoxes();
+    qzRealMessageBoxes(const qzRealMessageBoxes&) = delete;
+    qzRealMessageBoxes& operator=(const qzRealMessageBoxes&) = delete;
+};
+
 // A wxTEST_DIALOG expectation for a message box with this title and text, answered with
 // answer (wxOK, wxYES, ...).
 class qzExpectBox : public wxExpectModalBase<wxMessageDialog, qzExpectBox> {
