@@ -13,6 +13,7 @@
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
+#include "qzapi_wx/src/keyboard.h"
 #include "qzapi_wx/src/wxapi.h"
 
 #include <chrono>
@@ -86,5 +87,6 @@ qzHandle BuildMainForm(qzHandle parent) {
     qzSetClientSize(frame, width, height);
     qzManage(form);
     qzManage(frame);
+    qzFocusFirstControl(frame);
     return frame;
 }
