@@ -35,6 +35,7 @@ std::string home;
 bool ownsHome = false;
 int childCount = 0;
 bool realModalLoops = false;
+bool realMessageBoxes = false;
 
 qzHandle defaultMainForm(qzHandle parent) {
     return qzCreateFrame(parent, "qz test frame", 400, 300);
@@ -62,7 +63,7 @@ class RecordingHook : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (box == nullptr && realModalLoops)
+        if ((box == nullptr && realModalLoops) || (box != nullptr && realMessageBoxes))
             return wxID_NONE;
         if (box == nullptr) {
             std::fprintf(stderr, "[harness] dialog \"%s\" cancelled\n",
@@ -153,6 +154,14 @@ qzRealModalLoops::~qzRealModalLoops() {
     realModalLoops = false;
 }
 
+qzRealMessageBoxes::qzRealMessageBoxes() {
+    realMessageBoxes = true;
+}
+
+qzRealMessageBoxes::~qzRealMessageBoxes() {
+    realMessageBoxes = false;
+}
+
 const std::vector<qzTestBox>& qzTestBoxes() {
     return boxes;
 }
@@ -185,7 +194,8 @@ bool qzWaitFor(const std::function<bool()>& cond, int timeoutMs) {
     return true;
 }
 
-qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body) {
+qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body,
+                           const std::vector<std::string>& env) {
     if (const char* wanted = std::getenv(childKeyVar)) {
         if (key == wanted) {
             body();
@@ -197,7 +207,9 @@ qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& 
     const fs::path dir = fs::path(home) / ("child-" + std::to_string(++childCount));
     fs::create_directories(dir / "home");
     qzChildResult result;
-    result.exitCode = qzRunSelf({"--gtest_filter=" + currentTestName()}, childEnvironment(key, dir),
+    std::vector<std::string> childEnv = childEnvironment(key, dir);
+    childEnv.insert(childEnv.end(), env.begin(), env.end());
+    result.exitCode = qzRunSelf({"--gtest_filter=" + currentTestName()}, childEnv,
                                 (dir / "stderr").string(), 60000);
     result.boxes = parseBoxLog(ReadFile(dir / "boxes"));
     result.errorOutput = ReadFile(dir / "stderr");

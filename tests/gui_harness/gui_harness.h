@@ -49,7 +49,9 @@ struct qzChildResult {
 // with its own app and HOME), for code that ends the program. In the parent it returns what
 // the child did; in the child it runs body and ends the process with exit code 0 when body
 // returns. key tells the calls of one test apart; each key runs in a child of its own.
-qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body);
+// env: NAME=VALUE settings the child gets on top of this process's environment.
+qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body,
+                           const std::vector<std::string>& env = {});
 
 // While one exists, dialogs other than message boxes run their real modal loop instead of
 // being cancelled, for tests that end the loop themselves (from a timer).
@@ -59,6 +61,16 @@ class qzRealModalLoops {
     ~qzRealModalLoops();
     qzRealModalLoops(const qzRealModalLoops&) = delete;
     qzRealModalLoops& operator=(const qzRealModalLoops&) = delete;
+};
+
+// While one exists, message boxes are shown and run their modal loop too, for tests that
+// answer them as a user does (through the screen reader's interface, say).
+class qzRealMessageBoxes {
+  public:
+    qzRealMessageBoxes();
+    ~qzRealMessageBoxes();
+    qzRealMessageBoxes(const qzRealMessageBoxes&) = delete;
+    qzRealMessageBoxes& operator=(const qzRealMessageBoxes&) = delete;
 };
 
 // A wxTEST_DIALOG expectation for a message box with this title and text, answered with
