@@ -13,6 +13,7 @@
 #include "qzapi_wx/src/fonts.h"
 #include "qzapi_wx/src/form.h"
 #include "qzapi_wx/src/frame.h"
+#include "qzapi_wx/src/keyboard.h"
 #include "qzapi_wx/src/scrolled.h"
 #include "qzapi_wx/src/wxapi.h"
 
@@ -94,5 +95,6 @@ qzHandle BuildMainForm(qzHandle parent) {
     qzFitFrameToForm(frame, width, height);
     qzManage(form);
     qzManage(frame);
+    qzFocusFirstControl(frame);
     return frame;
 }

@@ -1,5 +1,9 @@
 #include "app/page_list.h"
 
+#include "qzapi_wx/src/qzwxlist.h"
+
+#include <algorithm>
+
 namespace {
 
 // An empty value in front keeps a bracketed line whole.
@@ -28,4 +32,14 @@ void ShowListLines(SimpleWidget* list, const std::vector<std::string>& lines) {
         items.push_back(item_text(line));
     ClearItems(list);
     AppendItems(list, items);
+}
+
+int TopItem(SimpleWidget* list) {
+    return list && list->native ? qzListGetTopItem(list->native) : 0;
+}
+
+void ScrollToItem(SimpleWidget* list, int n) {
+    const int count = list ? static_cast<int>(list->items.size()) : 0;
+    if (count > 0 && list->native)
+        qzListSetTopItem(list->native, std::clamp(n, 1, count));
 }

@@ -1,5 +1,6 @@
 #include "builder/realize_records.h"
 
+#include "builder/accessible_names.h"
 #include "builder/build_state.h"
 #include "builder/realize.h"
 #include "builder/realize_widgets.h"
@@ -165,4 +166,5 @@ void RealizeSimpleForm() {
     const auto& widgets = SimpleState().widgets;
     for (size_t i = 1; i < widgets.size(); ++i)
         realizeRecord(widgets[i].get());
+    SimpleNameWidgets();
 }

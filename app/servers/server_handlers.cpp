@@ -151,8 +151,11 @@ void DeleteSelectedJob() {
         if (refused)
             ShowServerMessage(*refused);
     }
-    // The list shows what the server holds now, whether or not the job ended.
+    // The list shows what the server holds now, whether or not the job ended, from where the
+    // user was in it.
+    const int top = TopItem(list);
     ShowLicensesInUse();
+    ScrollToItem(list, top);
 }
 
 void OnServerChoice(SimpleWidget* menu, int n) {

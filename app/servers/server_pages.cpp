@@ -66,6 +66,8 @@ void serverSelector(const ServerPageNames& n, SimpleWidget*& menu, SimpleWidget*
     menu->SetSelection(menu, choices().chosen);
     SimpleNextMarginsH(30, 0);
     text = SimpleTextInput(named(n, "_server_text").c_str(), "", 50);
+    // Enter in the typed server presses Refresh beside it.
+    text->OnEnter = [](SimpleWidget*, const char*) { ShowServerInfo(); };
     // "Specify a Server" has the blank value: its value is the typed text.
     SimpleComboInputPair(menu, 0, text);
     EndSimpleBox();

@@ -1,6 +1,7 @@
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/test_hooks.h"
 
+#include "qzapi_wx/src/accessible.h"
 #include "qzapi_wx/src/apilog.h"
 #include "qzapi_wx/src/arrows.h"
 #include "qzapi_wx/src/fonts.h"
@@ -8,6 +9,7 @@
 #include "qzapi_wx/src/metrics.h"
 #include "qzapi_wx/src/preferences.h"
 #include "qzapi_wx/src/timers.h"
+#include "qzapi_wx/src/user_locale.h"
 #include "qzapi_wx/src/widget.h"
 
 #include <wx/image.h>
@@ -50,6 +52,8 @@ bool qzwxApp::OnInit() {
     resetState(*this);
     theApp = this;
     copyArgv(*this);
+    qzUseUserLanguage();
+    qzInitAccessibility();
     configStore = qzCreateConfigStore();
     qzToolkitState = std::make_unique<std::uint32_t>(2);
     qzInitPreferences(configStore.get());

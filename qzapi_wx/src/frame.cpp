@@ -3,6 +3,7 @@
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/floating.h"
 #include "qzapi_wx/src/form.h"
+#include "qzapi_wx/src/keyboard.h"
 #include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/statusline.h"
 
@@ -104,6 +105,11 @@ bool qzwxFrame::ProcessEvent(wxEvent& event) {
     }
     if (type == wxEVT_MENU) {
         runMenuCommand(static_cast<wxCommandEvent&>(event));
+        return true;
+    }
+    // Ctrl+Q and Ctrl+W ask to close as the close box does (steps 3 and 4).
+    if (type == wxEVT_CHAR_HOOK && qzIsCloseKey(static_cast<wxKeyEvent&>(event))) {
+        Close();
         return true;
     }
     if (type == wxEVT_CLOSE_WINDOW && closeVetoed(this, static_cast<wxCloseEvent&>(event)))

@@ -1,5 +1,6 @@
 #include "qzapi_wx/src/qzwxbuttons.h"
 
+#include "qzapi_wx/src/accessible.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/arrows.h"
 #include "qzapi_wx/src/buttonface.h"
@@ -120,7 +121,11 @@ qzwxToggleButton::qzwxToggleButton(wxWindow* parent, const std::string& label, b
                                    long style)
     : wxToggleButton(parent, wxID_ANY, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize,
                      style, wxDefaultValidator, "check"),
-      qzCBWidget(label), toggleMode(toggle) {}
+      qzCBWidget(label), toggleMode(toggle) {
+    // A push button springs back after every press: it is no toggle to a screen reader.
+    if (!toggle)
+        qzMarkPushButton(this);
+}
 
 qzwxToggleButton::~qzwxToggleButton() {
     qzReleaseWidget(this);

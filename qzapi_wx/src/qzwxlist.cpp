@@ -3,6 +3,7 @@
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
 #include "qzapi_wx/src/item_text.h"
+#include "qzapi_wx/src/list_focus.h"
 #include "qzapi_wx/src/position.h"
 #include "qzapi_wx/src/strings.h"
 
@@ -205,6 +206,7 @@ qzHandle qzCreateList(qzHandle parent, const char* name, const qzPosition* posit
     qzApplyPosition(proxy, *position);
     auto* list = new qzapiListBox(proxy, listName, style, policy);
     qzBindWidget(list, list);
+    qzKeepSelectionOnFocus(list);
     proxy->list = list;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, 1, wxEXPAND);
@@ -398,4 +400,10 @@ void qzListSetTopItem(qzHandle w, int position) {
     qzapiListBox* list = listOf(w);
     if (list != nullptr && inRange(list, position))
         list->SetFirstItem(position - 1);
+}
+
+int qzListGetTopItem(qzHandle w) {
+    qzapiListBox* list = listOf(w);
+    const int top = list != nullptr ? list->GetTopItem() : wxNOT_FOUND;
+    return top == wxNOT_FOUND ? 0 : top + 1;
 }

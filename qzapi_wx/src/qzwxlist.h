@@ -101,3 +101,5 @@ int qzListFirstSelected(qzHandle w);
 char* qzListSelectedText(qzHandle w);
 void qzListReplaceItem(qzHandle w, const char* text, int position);
 void qzListSetTopItem(qzHandle w, int position);
+// The first item shown (from 1); 0 when the list is empty or shows no item.
+int qzListGetTopItem(qzHandle w);

@@ -1,5 +1,6 @@
 #include "tests/gui_harness/child_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -33,9 +34,16 @@ int waitForChild(pid_t pid, int timeoutMs) {
 
 int qzRunSelf(const std::vector<std::string>& args, const std::vector<std::string>& env,
               const std::string& errPath, int timeoutMs) {
+    // A setting given replaces the one inherited: the first of a name is the one read.
+    auto given = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(env.begin(), env.end(),
+                           [&](const std::string& e) { return e.starts_with(name); });
+    };
     std::vector<std::string> all;
     for (char** e = environ; *e != nullptr; ++e)
-        all.emplace_back(*e);
+        if (!given(*e))
+            all.emplace_back(*e);
     all.insert(all.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (std::string& e : all)

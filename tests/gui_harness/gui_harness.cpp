@@ -194,7 +194,8 @@ bool qzWaitFor(const std::function<bool()>& cond, int timeoutMs) {
     return true;
 }
 
-qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body) {
+qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body,
+                           const std::vector<std::string>& env) {
     if (const char* wanted = std::getenv(childKeyVar)) {
         if (key == wanted) {
             body();
@@ -206,7 +207,9 @@ qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& 
     const fs::path dir = fs::path(home) / ("child-" + std::to_string(++childCount));
     fs::create_directories(dir / "home");
     qzChildResult result;
-    result.exitCode = qzRunSelf({"--gtest_filter=" + currentTestName()}, childEnvironment(key, dir),
+    std::vector<std::string> childEnv = childEnvironment(key, dir);
+    childEnv.insert(childEnv.end(), env.begin(), env.end());
+    result.exitCode = qzRunSelf({"--gtest_filter=" + currentTestName()}, childEnv,
                                 (dir / "stderr").string(), 60000);
     result.boxes = parseBoxLog(ReadFile(dir / "boxes"));
     result.errorOutput = ReadFile(dir / "stderr");

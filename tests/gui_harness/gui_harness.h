@@ -49,7 +49,9 @@ struct qzChildResult {
 // with its own app and HOME), for code that ends the program. In the parent it returns what
 // the child did; in the child it runs body and ends the process with exit code 0 when body
 // returns. key tells the calls of one test apart; each key runs in a child of its own.
-qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body);
+// env: NAME=VALUE settings the child gets on top of this process's environment.
+qzChildResult qzRunInChild(const std::string& key, const std::function<void()>& body,
+                           const std::vector<std::string>& env = {});
 
 // While one exists, dialogs other than message boxes run their real modal loop instead of
 // being cancelled, for tests that end the loop themselves (from a timer).
@@ -61,8 +63,9 @@ class qzRealModalLoops {
     qzRealModalLoops& operator=(const qzRealModalLoops&) = delete;
 };
 
-// While one exists, message boxes are shown for real too, as the program shows them outside
-// the tests (nothing answers them: for displays where they cannot be shown at all).
+// While one exists, message boxes are shown for real and run their modal loop, as the program
+// shows them outside the tests: for tests that answer them as a user does (through the screen
+// reader's interface, say) and for displays where they cannot be shown at all.
 class qzRealMessageBoxes {
   public:
     qzRealMessageBoxes();
