@@ -29,13 +29,17 @@ class BoxWatcher : public wxTimer {
     explicit BoxWatcher(std::string title) : title_(std::move(title)) {}
     void Notify() override {
         GtkWidget* box = shownMessageDialog();
+        const bool late = std::chrono::steady_clock::now() > deadline_;
         if (box == nullptr) {
-            if (std::chrono::steady_clock::now() > deadline_)
+            if (late)
                 Stop(); // the test fails on the width; the box stays for the harness to see
             return;
         }
         width = gtk_widget_get_allocated_width(box);
         least = qzBoxTitleWidth::LeastWidth(box, title_);
+        // A box just shown may not have its new size yet: wait for it, up to the deadline.
+        if (width < least && !late)
+            return;
         Stop();
         gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     }
