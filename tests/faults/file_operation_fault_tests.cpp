@@ -25,7 +25,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -160,8 +159,15 @@ struct FileOperation {
     // What the run left that the targets do not show; "" when it is sound.
     std::function<std::string(const Place&, const Snapshot& fresh)> check;
     // Names a later run may leave beside what a run without faults leaves.
-    std::regex also_left{"$^"};
+    std::function<bool(const std::string&)> also_left = [](const std::string&) { return false; };
 };
+
+// install/server_data.N: a numbered backup of the license.
+bool IsLicenseBackup(const std::string& name) {
+    const std::string stem = "install/server_data.";
+    return name.size() > stem.size() && name.rfind(stem, 0) == 0 &&
+           name.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
 
 std::string CheckBackups(const Place& p, const Snapshot&) {
     for (const std::string& name : NamesUnder(p.root / "install")) {
@@ -212,7 +218,7 @@ std::vector<FileOperation> Operations() {
              Write(p.root / "new-license", kNewLicense, 0600);
          },
          CheckBackups,
-         std::regex(R"(install/server_data\.[0-9]+)")},
+         IsLicenseBackup},
         {"extract",
          FileOperation::none,
          {"target/RAVODU.EXE", "target/server_data.sample", "target/README"},
@@ -395,7 +401,7 @@ std::string RunAgain(const FileOperation& op, const Reference& ref, const Place&
     std::vector<std::string> extra;
     std::set_difference(left.begin(), left.end(), ref.left.begin(), ref.left.end(),
                         std::back_inserter(extra));
-    std::erase_if(extra, [&](const std::string& n) { return std::regex_match(n, op.also_left); });
+    std::erase_if(extra, op.also_left);
     if (!extra.empty())
         return "a later run left " + extra.front() + " beside the files";
     return op.service == FileOperation::running ? CheckRunsAfterwards(p) : "";

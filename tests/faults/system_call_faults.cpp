@@ -1,8 +1,8 @@
 #include "system_call_faults.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -93,8 +93,29 @@ const std::vector<std::string> kChangeNothing = {"read",
 
 // An open that may create or change a file.
 bool opens_to_change(const std::string& line) {
-    static const std::regex changing(R"(O_(WRONLY|RDWR|CREAT|TRUNC|APPEND))");
-    return std::regex_search(line, changing);
+    for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"})
+        if (line.find(flag) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The call's name: the letters, digits and underscores before its "("; "" for other lines.
+std::string call_name(const std::string& line) {
+    size_t end = 0;
+    while (end < line.size() &&
+           (std::islower(static_cast<unsigned char>(line[end])) ||
+            std::isdigit(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+        ++end;
+    return end > 0 && end < line.size() && line[end] == '(' ? line.substr(0, end) : "";
+}
+
+// Whether the argument at `at` is a descriptor shown with a path outside /dev ("3</path>").
+bool file_descriptor_at(const std::string& line, size_t at) {
+    size_t digits = at;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+        ++digits;
+    return digits > at && line.compare(digits, 2, "</") == 0 &&
+           line.compare(digits + 1, 5, "/dev/") != 0;
 }
 
 bool one_of(const std::string& name, const std::vector<std::string>& names) {
@@ -104,9 +125,15 @@ bool one_of(const std::string& name, const std::vector<std::string>& names) {
 // A call whose written descriptor is a file's (strace -y shows "3</path>"), not a pipe's, a
 // socket's or a device's: the first argument, or the third of copy_file_range.
 bool on_a_file(const std::string& name, const std::string& line) {
-    static const std::regex first(R"(^\w+\(\d+</(?!dev/))");
-    static const std::regex third(R"(^\w+\([^,]*, [^,]*, \d+</(?!dev/))");
-    return std::regex_search(line, name == "copy_file_range" ? third : first);
+    size_t at = name.size() + 1;
+    if (name == "copy_file_range") {
+        for (int comma = 0; comma < 2 && at != std::string::npos; ++comma)
+            at = line.find(", ", at) == std::string::npos ? std::string::npos
+                                                          : line.find(", ", at) + 2;
+        if (at == std::string::npos)
+            return false;
+    }
+    return file_descriptor_at(line, at);
 }
 
 std::vector<std::string> strace_start(const std::filesystem::path& trace) {
@@ -134,17 +161,16 @@ std::vector<std::string> TracingArgs(const std::filesystem::path& trace) {
 }
 
 std::vector<TracedCall> CallsInWindow(const std::string& trace) {
-    static const std::regex call(R"(^([a-z_0-9]+)\()");
     std::vector<TracedCall> calls;
     std::map<std::string, int> seen;
     bool marked = trace.find("vora-fault-window-opens") != std::string::npos;
     bool inside = !marked;
     std::istringstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, call))
+        const std::string name = call_name(line);
+        if (name.empty())
             continue;
-        int occurrence = ++seen[m[1]];
+        int occurrence = ++seen[name];
         if (line.find("vora-fault-window-opens") != std::string::npos) {
             inside = true;
             continue;
@@ -152,7 +178,7 @@ std::vector<TracedCall> CallsInWindow(const std::string& trace) {
         if (line.find("vora-fault-window-closes") != std::string::npos)
             break;
         if (inside)
-            calls.push_back({m[1], occurrence, line});
+            calls.push_back({name, occurrence, line});
     }
     return calls;
 }
