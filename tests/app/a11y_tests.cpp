@@ -4,6 +4,7 @@
 // own (scripts/with-own-display, scripts/with-a11y-bus).
 #include "app/app_state.h"
 #include "app/servers/server_handlers.h"
+#include "app/test_hooks.h"
 #include "builder/form_builder.h"
 #include "file_text.h"
 #include "manager_world.h"
@@ -14,14 +15,18 @@
 
 #include <nlohmann/json.hpp>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +203,69 @@ TEST(ScreenReader, TheServerMenuReportsTheFocus) {
     ASSERT_NE(focused, all.end()) << "nothing reports the focus";
     EXPECT_EQ((*focused)["role"], "combo box");
     EXPECT_EQ((*focused)["name"], "Choose a Server");
+}
+
+// Cancels the folder chooser as its Cancel button does, once it is on the screen: from a timer,
+// since the chooser's modal loop runs inside the button's handler.
+class CancelChooser : public wxTimer {
+  public:
+    bool cancelled = false;
+    void Notify() override {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w != nullptr && !cancelled; w = w->next) {
+            auto* window = static_cast<GtkWidget*>(w->data);
+            if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_mapped(window)) {
+                cancelled = true;
+                gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            }
+        }
+        g_list_free(windows);
+    }
+};
+
+// The critical warnings among a program's standard error lines.
+std::vector<std::string> criticalLines(const std::string& errors) {
+    std::vector<std::string> found;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("CRITICAL") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+void walkPagesAndCancelTheChooser() {
+    namespace fs = std::filesystem;
+    const fs::path prog = fs::path(qzTestHome()) / "installed";
+    fs::create_directories(prog);
+    fs::copy_file(RAVODU_EXE, prog / "RAVODU.EXE");
+    SetRequestPlaces(RequestPlaces{(prog / "vora-license-info").string(), qzTestHome() + "/",
+                                   "requests@vendor.test"});
+    for (int page : {1, 2, 3, 4})
+        TurnToPage(page);
+    for (const char* field : {"infofile_company", "infofile_email", "infofile_phone"})
+        SimpleFind(field)->SetText(SimpleFind(field), "Northwind");
+    qzRealModalLoops real;
+    CancelChooser cancel;
+    cancel.Start(20);
+    SimpleWidget* generate = SimpleFind("infofile_generate");
+    generate->OnActivate(generate);
+    for (int page : {4, 3, 2, 1})
+        TurnToPage(page);
+    if (!cancel.cancelled) {
+        std::fprintf(stderr, "no folder chooser was shown\n");
+        std::exit(1);
+    }
+}
+
+// Every page walked and the request page's folder chooser opened and cancelled, with the
+// accessibility bridge on: GTK, ATK and GObject refuse no call of ours (a critical warning on
+// standard error).
+TEST(ScreenReader, EveryPageAndTheFolderChooserRaiseNoCriticalWarnings) {
+    ASSERT_BUILDER_LIVE();
+    const qzChildResult child = qzRunInChild("walk", walkPagesAndCancelTheChooser);
+    EXPECT_EQ(child.exitCode, 0) << child.errorOutput;
+    for (const std::string& line : criticalLines(child.errorOutput))
+        ADD_FAILURE() << line;
 }
 
 } // namespace

@@ -136,25 +136,35 @@ bool E2eProgram::launch(const std::string& program, const std::vector<std::strin
     return pid > 0;
 }
 
+int E2eProgram::waitEnd(int timeoutMs) {
+    if (pid <= 0)
+        return exitStatus;
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exitStatus;
+        }
+        nap();
+    } while (Clock::now() < deadline);
+    return -1;
+}
+
 int E2eProgram::stop() {
     if (pid <= 0)
-        return -1;
+        return exitStatus;
     const std::string id = mainWindowId(pid);
     if (id.empty() || !e2eAskToClose(id))
         kill(pid, SIGTERM);
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        nap();
+    waitEnd();
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return -1;
+    return exitStatus;
 }
 
 E2eProgram::~E2eProgram() {
@@ -195,8 +205,13 @@ bool E2eProgram::waitShown(const std::string& name, int timeoutMs) {
 }
 
 void E2eProgram::clickAt(int x, int y) const {
-    run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-        " click 1 2>/dev/null");
+    // mousemove --sync waits for the pointer to move: to where it already is, it waits in vain.
+    const std::string at = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
+    if (run("xdotool getmouselocation --shell 2>/dev/null").starts_with(at))
+        run("xdotool click 1 2>/dev/null");
+    else
+        run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+            " click 1 2>/dev/null");
 }
 
 void E2eProgram::click(const Json& window) const {

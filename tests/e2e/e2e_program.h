@@ -17,6 +17,7 @@ struct E2eProgram {
     std::string home;    // private HOME and XDG folders
     std::string mapPath; // the window description the program keeps
     pid_t pid = -1;
+    int exitStatus = -1; // once it ended
 
     // Starts the program with these extra NAME=value settings; false when no window shows.
     bool start(const std::string& program, const std::vector<std::string>& env);
@@ -26,8 +27,12 @@ struct E2eProgram {
     bool mainShown() const;
     // The largest resident set the running program has had, in kB (/proc); 0 when unknown.
     long peakRssKb() const;
-    // Closes the main window and waits for the end; the exit status, or -1.
+    // Closes the main window and waits for the end; the exit status, or -1 (once ended, the
+    // status it ended with).
     int stop();
+    // Waits at most timeoutMs for the program to end by itself; its exit status, or -1 when it
+    // was killed or still runs.
+    int waitEnd(int timeoutMs = 15000);
     ~E2eProgram();
 
     // The last description, an empty array before the first.

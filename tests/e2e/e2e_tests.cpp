@@ -159,6 +159,20 @@ TEST_F(Program, ShowsAVendorsProductAndGoesBack) {
     }));
 }
 
+// Ctrl+Q and Ctrl+W, pressed in the window, end the program as its close box does when nothing
+// keeps it open.
+class ClosingKey : public Program, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ClosingKey, EndsTheProgram) {
+    ASSERT_FALSE(itemsOf("vora_display_list").empty()) << "the program did not start up";
+    ASSERT_TRUE(app_.clickButton("Server Info")); // the keys go to the window under the pointer
+    app_.key(GetParam());
+    EXPECT_EQ(0, app_.waitEnd()) << GetParam() << " left the program running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ClosingKey, testing::Values("ctrl+q", "ctrl+w"),
+                         [](const auto& info) { return std::string(info.param).substr(5); });
+
 // The installer, as a user who downloaded it runs it: the desktop's folder opener is a stand-in
 // that notes what it was asked to open.
 class Installer : public testing::Test {

@@ -1,12 +1,15 @@
 // The server browser pages against the stand-in server and scripted peers.
 #include "app/app_state.h"
+#include "app/page_list.h"
 #include "app/servers/server_handlers.h"
 #include "app/servers/server_pages.h"
 #include "app/servers/vendor_details.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"
+#include "platform/user_name.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -201,6 +204,33 @@ TEST_F(ServerPagesTest, ChoosingAServerShowsItsInformationSpecifyingOneWaitsForT
     ChooseItem(menu, 2);
     EXPECT_FALSE(isShown(app.voraServerText));
     EXPECT_EQ(Shown(app.voraDisplay).front(), "chosen server");
+}
+
+// "Delete Item" far down a long list: the jobs are listed again from where the user was, not
+// from the top.
+TEST_F(ServerPagesTest, DeletingAJobKeepsTheListWhereItWas) {
+    const std::string me = platform_user_name(); // whose jobs this program may end
+    std::string data = "HOST: 127.0.0.1\n";
+    for (int pid = 1000; pid < 1400; ++pid)
+        data += "RUN: " + me + " | ws-" + std::to_string(pid) + " | " + std::to_string(pid) +
+                " | cad | Mon Jan  5 09:07\n";
+    RavoduProcess jobs;
+    ASSERT_TRUE(jobs.start(data, {}, kTestJobEndKey)) << jobs.log();
+    SpecifyServer(World().text(jobs));
+    SimpleWidget* list = app.voraDisplay;
+    ShowLicensesInUse();
+    ASSERT_EQ(list->items.size(), 403u); // RUNNING, 400 jobs, WAITING, "No entries."
+    const int top = 250;
+    ScrollToItem(list, top);
+    ASSERT_TRUE(qzWaitFor([&] { return TopItem(list) == top; })) << TopItem(list);
+    const int row = top + 5;
+    const std::string deleted = list->items[row - 1].label;
+    ClickItem(list, row);
+    EXPECT_TRUE(BoxesDuring(DeleteSelectedJob).empty());
+    ASSERT_EQ(list->items.size(), 402u) << "the job did not end";
+    EXPECT_NE(Shown(list)[row - 1], deleted);
+    EXPECT_TRUE(qzWaitFor([&] { return std::abs(TopItem(list) - top) <= 2; }))
+        << "the list shows from row " << TopItem(list) << ", it showed from " << top;
 }
 
 TEST_F(ServerPagesTest, ARefusedConnectionSaysWhichServer) {
