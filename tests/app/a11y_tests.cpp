@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <spawn.h>
 #include <sstream>
@@ -46,8 +47,19 @@ std::string probe(const std::string& mode, const std::function<void()>& meanwhil
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The probe stands in for a screen reader: the leaks of its AT-SPI library are not ours, and
+    // a sanitized build must not fail it for them.
+    std::vector<std::string> settings{"ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            settings.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& s : settings)
+        env.push_back(s.data());
+    env.push_back(nullptr);
     pid_t child = -1;
-    const int started = posix_spawn(&child, ATSPI_PROBE, &actions, nullptr, argv.data(), environ);
+    const int started =
+        posix_spawn(&child, ATSPI_PROBE, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return "";
