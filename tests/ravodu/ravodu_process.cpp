@@ -7,9 +7,9 @@
 #include <sstream>
 #include <thread>
 #ifdef _WIN32
+#include "platform/run_program.h"
 #include "platform/self_path.h"
 #include "platform/win32/wide.h"
-#include "run_program.h"
 #include "temp_folder.h"
 
 #include <windows.h>
@@ -103,7 +103,7 @@ pid_t spawn_ravodu(const std::string& dir, const std::vector<std::string>& args,
                    const std::string& key_hex, const std::string& exe, long /*files*/) {
     std::vector<std::string> argv = {exe};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::wstring line = Win32CommandLine(argv);
+    std::wstring line = platform_command_line(argv);
     std::wstring program = program_path(exe);
     std::wstring env = environment_with_key(key_hex);
     STARTUPINFOW si{};
