@@ -5,16 +5,16 @@ vora_add_test(platform_win32_tests SOURCES ${t}/platform/platform_win32_tests.cp
 vora_add_test(client_pattern_tests SOURCES ${t}/client/pattern_tests.cpp LIBS vora_client)
 vora_add_test(client_server_spec_tests SOURCES ${t}/client/server_spec_tests.cpp LIBS vora_client)
 vora_add_test(client_version_probe_tests
-  SOURCES ${t}/client/version_probe_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+  SOURCES ${t}/client/version_probe_tests.cpp LIBS vora_client)
 vora_add_test(client_exchange_engine_tests
-  SOURCES ${t}/client/exchange_engine_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+  SOURCES ${t}/client/exchange_engine_tests.cpp LIBS vora_client)
 vora_add_test(client_reply_text_tests
-  SOURCES ${t}/client/reply_text_tests.cpp ${t}/client/fake_peer.cpp LIBS vora_client)
+  SOURCES ${t}/client/reply_text_tests.cpp LIBS vora_client)
 vora_add_test(client_connection_tests
-  SOURCES ${t}/client/connection_tests.cpp ${t}/client/open_server_tests.cpp ${t}/client/fake_peer.cpp
+  SOURCES ${t}/client/connection_tests.cpp ${t}/client/open_server_tests.cpp
   LIBS vora_client)
 vora_add_test(client_request_tests
-  SOURCES ${t}/client/requests_tests.cpp ${t}/client/wire_bytes_tests.cpp ${t}/client/fake_peer.cpp
+  SOURCES ${t}/client/requests_tests.cpp ${t}/client/wire_bytes_tests.cpp
   LIBS vora_client)
 
 vora_add_test(service_algorithms_tests

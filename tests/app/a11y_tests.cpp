@@ -7,6 +7,7 @@
 #include "builder/form_builder.h"
 #include "file_text.h"
 #include "manager_world.h"
+#include "platform/run_program.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/qzwxlist.h"
@@ -21,11 +22,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -36,26 +33,25 @@ using Json = nlohmann::json;
 std::string probe(const std::string& mode, const std::function<void()>& meanwhile = {}) {
     const std::string out = qzTestHome() + "/probe-" + mode + ".json";
     const std::string pid = std::to_string(getpid());
-    std::vector<char*> argv{const_cast<char*>(ATSPI_PROBE), const_cast<char*>(mode.c_str()),
-                            const_cast<char*>(pid.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int started = posix_spawn(&child, ATSPI_PROBE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
+    ProgramRun run;
+    run.argv = {ATSPI_PROBE, mode, pid};
+    run.out = ProgramSink::File;
+    run.out_path = out;
+    run.err = ProgramSink::Inherit;
+    ProgramChild child;
+    ProgramResult result;
+    if (!platform_start_program(run, &child, &result))
         return "";
     if (meanwhile)
         meanwhile();
-    int status = -1;
-    const bool ended = qzWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 30000);
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+    // This process serves the probe's questions while it waits.
+    qzWaitFor([&] { return !platform_program_running(child); }, 30000);
+    if (platform_program_running(child)) {
+        platform_end_program(&child, &result);
         return "";
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ReadFile(out) : "";
+    platform_wait_program(&child, std::chrono::milliseconds(0), &result);
+    return result.exit_status == 0 ? ReadFile(out) : "";
 }
 
 // Every object of a probed tree, depth first.
