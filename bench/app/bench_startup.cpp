@@ -5,6 +5,7 @@
 // widget map, to show what that window costs by itself.
 // The manager asks the stand-in RAVODU.EXE, serving the demo license data on loopback. Both
 // programs end themselves once shown (VORA_EXIT_WHEN_SHOWN), and so does the third.
+#include "platform/run_program.h"
 #include "ravodu_process.h"
 
 #include <nlohmann/json.hpp>
@@ -17,15 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -43,77 +37,60 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Reads the child's output until "shown" or the deadline; false when it never came.
-bool waitForShown(int fd) {
-    std::string seen;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowDeadlineMs);
-    while (seen.find("shown\n") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char buf[256];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        seen.append(buf, static_cast<size_t>(n));
-    }
-    return true;
+// The programs' standard output, in the private home of env's HOME.
+std::string outputPath(const std::vector<std::string>& env) {
+    for (const std::string& e : env)
+        if (e.starts_with("HOME="))
+            return e.substr(5) + "/start.out";
+    return "start.out";
 }
 
-// Starts program with extra environment entries and its output on *out; -1 when it failed.
-pid_t spawnWithOutput(const std::string& program, const std::vector<std::string>& extraEnv,
-                      int* out) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return -1;
+// Starts program with extra environment entries, its output into outputPath(env).
+bool startProgram(const std::string& program, const std::vector<std::string>& env,
+                  ProgramChild* child) {
+    ProgramRun run;
+    run.argv = {program};
+    run.env = env;
+    run.out = ProgramSink::File;
+    run.out_path = outputPath(env);
+    run.err = ProgramSink::Inherit;
+    ProgramResult started;
+    return platform_start_program(run, child, &started);
+}
+
+// Watches the child's output until "shown" or the deadline; false when it never came.
+bool waitForShown(const std::string& path, const ProgramChild& child) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowDeadlineMs);
+    for (;;) {
+        const bool running = platform_program_running(child);
+        if (readFile(path).find("shown\n") != std::string::npos)
+            return true;
+        if (!running || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    *out = fds[0];
-    return pid;
 }
 
 // One start of program with extra environment entries, until it is shown.
 Run startOnce(const std::string& program, std::vector<std::string> extraEnv) {
     extraEnv.push_back("VORA_EXIT_WHEN_SHOWN=1");
-    int out = -1;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = spawnWithOutput(program, extraEnv, &out);
-    if (pid < 0)
+    ProgramChild child;
+    if (!startProgram(program, extraEnv, &child))
         return {};
     Run run;
-    if (waitForShown(out))
+    if (waitForShown(outputPath(extraEnv), child))
         run.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(out);
+    ProgramResult ended;
     if (run.seconds < 0)
-        kill(pid, SIGKILL);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakKb = usage.ru_maxrss;
+        platform_end_program(&child, &ended);
+    else
+        platform_wait_program(&child, std::chrono::milliseconds(kShowDeadlineMs), &ended);
+    if (!ended.ended)
+        platform_end_program(&child, &ended);
+    run.peakKb = ended.peak_rss_kb;
     return run;
 }
 
@@ -122,23 +99,21 @@ Run startOnce(const std::string& program, std::vector<std::string> extraEnv) {
 bool writeManagerMap(const std::vector<std::string>& env, const std::string& path) {
     std::vector<std::string> withMap = env;
     withMap.push_back("VORA_WIDGET_MAP=" + path);
-    int out = -1;
-    const pid_t pid = spawnWithOutput(MANAGER_EXE, withMap, &out);
-    if (pid < 0)
+    ProgramChild child;
+    if (!startProgram(MANAGER_EXE, withMap, &child))
         return false;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowDeadlineMs);
     bool filled = false;
     while (!filled && std::chrono::steady_clock::now() < deadline) {
-        poll(nullptr, 0, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto map = nlohmann::json::parse(readFile(path), nullptr, false);
         for (const auto& w : map.is_array() ? map : nlohmann::json::array())
             filled = filled || (w.value("name", "") == "vora_display_list" &&
                                 !w.value("items", nlohmann::json::array()).empty());
     }
-    kill(pid, SIGKILL);
-    close(out);
-    waitpid(pid, nullptr, 0);
+    ProgramResult ended;
+    platform_end_program(&child, &ended);
     return filled;
 }
 

@@ -6,6 +6,8 @@
 #include "archive/archive_extract.h"
 #include "archive/archive_format.h"
 #include "archive/archive_table.h"
+#include "platform/run_program.h"
+#include "temp_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,13 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
-extern char** environ;
 
 namespace {
 
@@ -32,10 +31,10 @@ constexpr int rounds = 9;
 struct TempFolder {
     fs::path path;
     TempFolder() {
-        const char* base = getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vora-bench-XXXXXX";
-        if (mkdtemp(tmpl.data()))
-            path = tmpl;
+        try {
+            path = MakeTempFolder("vora-bench");
+        } catch (const std::exception&) {
+        }
     }
     ~TempFolder() {
         std::error_code ec;
@@ -75,17 +74,13 @@ template <class F> double seconds(F&& f) {
 }
 
 bool run_cp(const fs::path& from, const fs::path& to, const char* option = nullptr) {
-    std::string a = from.string(), b = to.string();
-    std::vector<char*> argv = {const_cast<char*>("cp")};
+    ProgramRun run;
+    run.argv = {"cp"};
     if (option)
-        argv.push_back(const_cast<char*>(option));
-    argv.insert(argv.end(), {a.data(), b.data(), nullptr});
-    pid_t pid;
-    int status = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.argv.push_back(option);
+    run.argv.insert(run.argv.end(), {from.string(), to.string()});
+    run.out = run.err = ProgramSink::Inherit;
+    return platform_run_program(run).exit_status == 0;
 }
 
 // The whole file copied by the kernel, the least any copy on this disk can cost.

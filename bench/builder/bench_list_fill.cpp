@@ -13,6 +13,7 @@
 #include "qzapi_wx/src/position.h"
 #include "qzapi_wx/src/qzwxlist.h"
 #include "qzapi_wx/src/wxapi.h"
+#include "temp_folder.h"
 
 #include <wx/listbox.h>
 #include <wx/utils.h>
@@ -195,9 +196,12 @@ int run() {
 int main(int argc, char** argv) {
     // A private HOME: the toolkit keeps its settings there.
     namespace fs = std::filesystem;
-    std::string home = (fs::temp_directory_path() / "bench_list_fill-XXXXXX").string();
-    if (mkdtemp(home.data()) == nullptr)
+    std::string home;
+    try {
+        home = MakeTempFolder("bench_list_fill").string();
+    } catch (const std::exception&) {
         return 2;
+    }
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     wxApp::SetInstance(new BenchApp);

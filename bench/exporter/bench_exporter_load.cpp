@@ -2,7 +2,7 @@
 // 1,000 connections arriving at once, and 16 probes waiting on a server that never answers. The
 // latency of a scrape of 10 loopback servers under each (median of 3), against the goal of under
 // 1 s, and the exporter's peak memory through all of them against 64 MB.
-#include "child_process.h"
+#include "exporter_process.h"
 #include "fake_peer.h"
 #include "many_servers.h"
 #include "process_status.h"
@@ -145,7 +145,7 @@ int main() {
         {"16 probes of a silent server",
          median_of([&] { return under_silent_probes(port, silent.port); })},
     };
-    double peak = peak_megabytes(exporter.child.pid);
+    double peak = peak_megabytes(exporter.child.program.pid);
     exporter.child.stop();
     std::filesystem::remove_all(dir);
     bool all_met = true;

@@ -1,7 +1,7 @@
 // A scrape of /metrics with 10, 100 and 1,000 loopback servers that each answer after 10 ms:
 // the time of a scrape against the goal of under 2 s for 1,000, the exporter's peak memory
 // against 64 MB, and how the time grows from 10 to 1,000 servers (linear growth is 100x).
-#include "child_process.h"
+#include "exporter_process.h"
 #include "many_servers.h"
 #include "ravodu_process.h"
 
@@ -73,7 +73,7 @@ Figures measure(int servers, const std::string& dir) {
     client.set_read_timeout(30, 0);
     std::vector<double> times;
     f.all_up = true;
-    double cpu_before = cpu_seconds(exporter.child.pid);
+    double cpu_before = cpu_seconds(exporter.child.program.pid);
     for (int i = 0; i < kRuns; ++i) {
         auto start = Clock::now();
         auto res = client.Get("/metrics");
@@ -81,10 +81,10 @@ Figures measure(int servers, const std::string& dir) {
         f.all_up = f.all_up && res && count(res->body, "\nvora_up{") == size_t(servers) &&
                    count(res->body, "\"} 1\n") >= size_t(servers);
     }
-    f.cpu_seconds = (cpu_seconds(exporter.child.pid) - cpu_before) / kRuns;
+    f.cpu_seconds = (cpu_seconds(exporter.child.program.pid) - cpu_before) / kRuns;
     std::sort(times.begin(), times.end());
     f.median_seconds = times[kRuns / 2];
-    f.peak_megabytes = peak_megabytes(exporter.child.pid);
+    f.peak_megabytes = peak_megabytes(exporter.child.program.pid);
     return f;
 }
 

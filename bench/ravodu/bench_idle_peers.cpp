@@ -49,7 +49,7 @@ Figures good_requests_for(const RavoduProcess& server, std::chrono::seconds phas
         bool ok = AnswersAGoodRequest(e, i, 2, 10);
         f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         f.failed += !ok;
-        f.peak_descriptors = std::max(f.peak_descriptors, open_descriptors(server.pid));
+        f.peak_descriptors = std::max(f.peak_descriptors, open_descriptors(server.process.pid));
         std::this_thread::sleep_until(start + kRequestPace);
     }
     return f;
@@ -95,7 +95,7 @@ int main() {
     }
     bool met = phase(server, "idle", 2500);
     met = phase(server, "churn", static_cast<int>(kMaxPeers) + 1000) && met;
-    const long peak = peak_kib(server.pid);
+    const long peak = peak_kib(server.process.pid);
     std::printf("idle connections: peak memory of RAVODU.EXE %.1f MB (goal under 64 MB): %s\n",
                 peak / 1024.0, peak < 64 * 1024 ? "met" : "NOT MET");
     return met && peak < 64 * 1024 ? 0 : 1;

@@ -39,7 +39,7 @@ int main() {
         std::fprintf(stderr, "RAVODU.EXE did not start\n");
         return 1;
     }
-    std::printf("before load: %s\n", status_line(server.pid, "VmHWM").c_str());
+    std::printf("before load: %s\n", status_line(server.process.pid, "VmHWM").c_str());
     ServerEntry e = server.entry();
     std::atomic<long> done{0}, failed{0};
     std::atomic<bool> stop{false};
@@ -57,6 +57,6 @@ int main() {
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d clients, %.1f s: %ld requests, %ld failed, %.0f requests/s\n", kClients, secs,
                 done.load(), failed.load(), static_cast<double>(done.load()) / secs);
-    std::printf("peak memory of RAVODU.EXE: %s\n", status_line(server.pid, "VmHWM").c_str());
+    std::printf("peak memory of RAVODU.EXE: %s\n", status_line(server.process.pid, "VmHWM").c_str());
     return failed.load() == 0 ? 0 : 1;
 }

@@ -74,7 +74,7 @@ int main() {
         return 1;
     }
     std::printf("RAVODU.EXE with %d jobs, before the readers: %ld KiB\n", kJobs,
-                peak_kib(server.pid));
+                peak_kib(server.process.pid));
     std::vector<int> readers;
     std::vector<size_t> got(kReaders, 0);
     for (int i = 0; i < kReaders; ++i)
@@ -87,7 +87,7 @@ int main() {
                 ++got[i];
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    const long slow_peak = peak_kib(server.pid);
+    const long slow_peak = peak_kib(server.process.pid);
     int whole = 0;
     for (int i = 0; i < kReaders; ++i) {
         if (readers[i] < 0)
@@ -95,7 +95,7 @@ int main() {
         whole += got[i] + read_rest(readers[i]) == kListBytes;
         close(readers[i]);
     }
-    const long peak = peak_kib(server.pid);
+    const long peak = peak_kib(server.process.pid);
     std::printf("%d slow readers of %d jobs: peak memory of RAVODU.EXE %.1f MB while they read "
                 "slowly, %.1f MB in all (goal under 64 MB); %d of %d readers got the whole list\n",
                 kReaders, kJobs, slow_peak / 1024.0, peak / 1024.0, whole, kReaders);

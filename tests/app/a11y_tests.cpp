@@ -8,6 +8,7 @@
 #include "builder/form_builder.h"
 #include "file_text.h"
 #include "manager_world.h"
+#include "platform/run_program.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/qzwxlist.h"
@@ -24,14 +25,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -42,37 +38,28 @@ using Json = nlohmann::json;
 std::string probe(const std::string& mode, const std::function<void()>& meanwhile = {}) {
     const std::string out = qzTestHome() + "/probe-" + mode + ".json";
     const std::string pid = std::to_string(getpid());
-    std::vector<char*> argv{const_cast<char*>(ATSPI_PROBE), const_cast<char*>(mode.c_str()),
-                            const_cast<char*>(pid.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ProgramRun run;
+    run.argv = {ATSPI_PROBE, mode, pid};
+    run.out = ProgramSink::File;
+    run.out_path = out;
+    run.err = ProgramSink::Inherit;
     // The probe stands in for a screen reader: the leaks of its AT-SPI library are not ours, and
     // a sanitized build must not fail it for them.
-    std::vector<std::string> settings{"ASAN_OPTIONS=detect_leaks=0"};
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-            settings.emplace_back(*e);
-    std::vector<char*> env;
-    for (std::string& s : settings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-    pid_t child = -1;
-    const int started =
-        posix_spawn(&child, ATSPI_PROBE, &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
+    run.env = {"ASAN_OPTIONS=detect_leaks=0"};
+    ProgramChild child;
+    ProgramResult result;
+    if (!platform_start_program(run, &child, &result))
         return "";
     if (meanwhile)
         meanwhile();
-    int status = -1;
-    const bool ended = qzWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 30000);
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+    // This process serves the probe's questions while it waits.
+    qzWaitFor([&] { return !platform_program_running(child); }, 30000);
+    if (platform_program_running(child)) {
+        platform_end_program(&child, &result);
         return "";
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ReadFile(out) : "";
+    platform_wait_program(&child, std::chrono::milliseconds(0), &result);
+    return result.exit_status == 0 ? ReadFile(out) : "";
 }
 
 // Every object of a probed tree, depth first.

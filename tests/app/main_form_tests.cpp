@@ -8,6 +8,7 @@
 #include "build_info.h"
 #include "builder/form_builder.h"
 #include "manager_world.h"
+#include "platform/environment.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/widget.h"
 #include "qzapi_wx/src/wxapi.h"
@@ -39,7 +40,8 @@ class MainFormTest : public ::testing::Test {
         AppState& app = TheAppState();
         app.voraServerList->SetSelection(app.voraServerList, 2);
         app.serviceJustStarted = false;
-        setenv("VORA_LICENSE_SERVER_PORT", std::to_string(World().refusing.port).c_str(), 1);
+        platform_set_env("VORA_LICENSE_SERVER_PORT", std::to_string(World().refusing.port).c_str(),
+                         true);
     }
 };
 
@@ -101,7 +103,7 @@ TEST_F(MainFormTest, AfterTheServiceStartedLeavingItsPageShowsLocalhostOnce) {
     ASSERT_BUILDER_LIVE();
     AppState& app = TheAppState();
     // "localhost" now reaches the member server.
-    setenv("VORA_LICENSE_SERVER_PORT", std::to_string(World().member.port).c_str(), 1);
+    platform_set_env("VORA_LICENSE_SERVER_PORT", std::to_string(World().member.port).c_str(), true);
     TurnToPage(3);
     app.serviceJustStarted = true;
     TurnToPage(4);

@@ -1,7 +1,8 @@
 #include "manager_world.h"
+#include "platform/environment.h"
 
 #include "app/main_form.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,16 +37,16 @@ std::string serverData(const ManagerWorld& w) {
 qzHandle buildWorldThenForm(qzHandle parent) {
     ManagerWorld& w = World();
     const std::string home = qzTestHome();
-    setenv("VORA_JOB_END_KEY", kTestJobEndKey, 1);
-    setenv("VORA_FILE", (home + "/no_vora_file").c_str(), 1);
+    platform_set_env("VORA_JOB_END_KEY", kTestJobEndKey, true);
+    platform_set_env("VORA_FILE", (home + "/no_vora_file").c_str(), true);
     std::filesystem::create_directories(home + "/security");
-    setenv("VORA_SECURITY_DIR", (home + "/security").c_str(), 1);
-    setenv("VORA_LICENSE_SERVER_PORT", std::to_string(w.refusing.port).c_str(), 1);
+    platform_set_env("VORA_SECURITY_DIR", (home + "/security").c_str(), true);
+    platform_set_env("VORA_LICENSE_SERVER_PORT", std::to_string(w.refusing.port).c_str(), true);
     if (!w.member.start("HOST: 127.0.0.1\nINFO: member server\n", {}, kTestJobEndKey) ||
         !w.silent.start("HOST: 127.0.0.1\n", {}, kTestJobEndKey) ||
         !w.chosen.start(serverData(w), {}, kTestJobEndKey))
         return nullptr;
-    setenv("VORA_LICENSE_SERVER", w.text(w.chosen).c_str(), 1);
+    platform_set_env("VORA_LICENSE_SERVER", w.text(w.chosen).c_str(), true);
     return BuildMainForm(parent);
 }
 

@@ -21,7 +21,7 @@ ManagerWorld& World();
 inline constexpr const char* kTestJobEndKey = "00112233445566778899aabbccddeeff";
 
 #include "builder/simple_widget.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <functional>
 #include <vector>

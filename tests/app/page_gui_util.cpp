@@ -5,7 +5,7 @@
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/widget.h"
 #include "qzapi_wx/src/wxapi.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/button.h>
 #include <wx/ctrlsub.h>

@@ -1,4 +1,5 @@
 #include "page_test_util.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vora-page-XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    root = tmpl;
+    root = MakeTempFolder("vora-page");
 }
 
 ScratchDir::~ScratchDir() {

@@ -3,7 +3,8 @@
 #include "app/main_form.h"
 #include "builder/form_builder.h"
 #include "fake_peer.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "platform/environment.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +18,11 @@ RefusingPort& refusing() {
 
 qzHandle buildWithoutServers(qzHandle parent) {
     const std::string home = qzTestHome();
-    unsetenv("VORA_LICENSE_SERVER");
-    setenv("VORA_FILE", (home + "/no_vora_file").c_str(), 1);
+    platform_unset_env("VORA_LICENSE_SERVER");
+    platform_set_env("VORA_FILE", (home + "/no_vora_file").c_str(), true);
     std::filesystem::create_directories(home + "/security");
-    setenv("VORA_SECURITY_DIR", (home + "/security").c_str(), 1);
-    setenv("VORA_LICENSE_SERVER_PORT", std::to_string(refusing().port).c_str(), 1);
+    platform_set_env("VORA_SECURITY_DIR", (home + "/security").c_str(), true);
+    platform_set_env("VORA_LICENSE_SERVER_PORT", std::to_string(refusing().port).c_str(), true);
     return BuildMainForm(parent);
 }
 

@@ -2,6 +2,7 @@
 #include "archive/archive_extract.h"
 #include "archive/archive_table.h"
 #include "archive_test_util.h"
+#include "temp_folder.h"
 
 #include <cstdio>
 #include <memory>
@@ -161,10 +162,12 @@ TEST_F(Extract, AppliesTheOwnersWriteBitAndReplacesReadOnlyFiles) {
 #ifdef __linux__ // the kernel's copy between files is Linux's
 // Across file systems the kernel may refuse to copy; extraction then copies piece by piece.
 TEST_F(Extract, CopiesFromAnArchiveOnAnotherFileSystem) {
-    char tmpl[] = "/dev/shm/vora-archive-XXXXXX";
-    if (!fs::is_directory("/dev/shm") || !mkdtemp(tmpl))
+    fs::path shm;
+    try {
+        shm = MakeTempFolder("vora-archive", "/dev/shm");
+    } catch (const std::exception&) {
         GTEST_SKIP() << "no /dev/shm here";
-    fs::path shm = tmpl;
+    }
     std::unique_ptr<fs::path, void (*)(fs::path*)> cleanup(&shm,
                                                            [](fs::path* p) { fs::remove_all(*p); });
     std::string big(3 * 8192 + 17, 'p');

@@ -1,4 +1,5 @@
 #include "builder/browse.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ namespace fs = std::filesystem;
 class BrowseStart : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "browse-XXXXXX").string();
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        dir_ = pattern;
+        dir_ = MakeTempFolder("browse").string();
         std::fclose(std::fopen((dir_ + "/license.dat").c_str(), "w"));
     }
     void TearDown() override { fs::remove_all(dir_); }

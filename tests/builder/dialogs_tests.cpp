@@ -1,6 +1,6 @@
 #include "qzapi_wx/src/timers.h"
 #include "tests/builder/realize_fixture.h"
-#include "tests/gui_harness/choosers.h"
+#include "tests/support/gui/choosers.h"
 
 #include <wx/tglbtn.h>
 

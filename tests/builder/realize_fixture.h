@@ -8,7 +8,7 @@
 #include "qzapi_wx/src/sizer.h"
 #include "qzapi_wx/src/widget.h"
 #include "qzapi_wx/src/wxapi.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/event.h>
 #include <wx/gdicmn.h>

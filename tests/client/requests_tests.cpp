@@ -5,6 +5,7 @@
 #include "client/requests.h"
 #include "client/wire.h"
 #include "fake_peer.h"
+#include "platform/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,13 @@ Bytes job_payload(const std::string& start, uint16_t c = 205) {
 // Sets a job-end key for one test and takes it away again.
 struct KeySetting {
     explicit KeySetting(const char* hex) {
-        unsetenv("VORA_JOB_END_KEY_FILE");
+        platform_unset_env("VORA_JOB_END_KEY_FILE");
         if (hex)
-            setenv("VORA_JOB_END_KEY", hex, 1);
+            platform_set_env("VORA_JOB_END_KEY", hex, true);
         else
-            unsetenv("VORA_JOB_END_KEY");
+            platform_unset_env("VORA_JOB_END_KEY");
     }
-    ~KeySetting() { unsetenv("VORA_JOB_END_KEY"); }
+    ~KeySetting() { platform_unset_env("VORA_JOB_END_KEY"); }
 };
 
 constexpr const char* kKeyHex = "00112233445566778899aabbccddeeff";

@@ -2,6 +2,7 @@
 #include "client/server_spec.h"
 #include "client/vora_file.h"
 #include "platform/self_path.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@ const char* const kVariables[] = {"VORA_LICENSE_SERVER", "VORA_LICENSE_SERVER_PO
 class DiscoveryFixture : public testing::Test {
   protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "vora-discovery-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
+        dir_ = MakeTempFolder("vora-discovery");
         old_cwd_ = fs::current_path();
         fs::create_directory(dir_ / "cwd");
         fs::current_path(dir_ / "cwd");

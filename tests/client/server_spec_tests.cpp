@@ -1,4 +1,5 @@
 #include "client/server_spec.h"
+#include "platform/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ std::string describe(const ServerList* list) {
 
 class ServerSpec : public testing::Test {
   protected:
-    void SetUp() override { unsetenv("VORA_LICENSE_SERVER_PORT"); }
+    void SetUp() override { platform_unset_env("VORA_LICENSE_SERVER_PORT"); }
     void TearDown() override {
-        unsetenv("VORA_LICENSE_SERVER_PORT");
+        platform_unset_env("VORA_LICENSE_SERVER_PORT");
         free_server_list(&shared_server_list());
     }
 };
@@ -84,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Refused, ServerStringTable, testing::Values(
 // clang-format on
 
 TEST(ServerString, NullTextGivesNullAndLeavesTheVariableAlone) {
-    setenv("VORA_LICENSE_SERVER", "alpha", 1);
+    platform_set_env("VORA_LICENSE_SERVER", "alpha", true);
     EXPECT_EQ(parse_server_string(nullptr), nullptr);
     EXPECT_STREQ(std::getenv("VORA_LICENSE_SERVER"), "alpha");
-    unsetenv("VORA_LICENSE_SERVER");
+    platform_unset_env("VORA_LICENSE_SERVER");
 }
 
 TEST(ServerString, TwentyOneNamesGiveTwenty) {
@@ -119,7 +120,7 @@ TEST_F(ServerSpec, DefaultPortFromTheVariable) {
 #endif
     };
     for (auto [value, port] : cases) {
-        setenv("VORA_LICENSE_SERVER_PORT", value, 1);
+        platform_set_env("VORA_LICENSE_SERVER_PORT", value, true);
         EXPECT_EQ(default_server_port(), port) << value;
     }
 }
@@ -130,7 +131,7 @@ TEST_F(ServerSpec, FillDefaultPortsReplacesOnlyZero) {
     EXPECT_EQ(fill_default_ports(list), 31010);
     EXPECT_EQ(describe(list), "31010@alpha; 31010@beta; 31010@c,5@d");
 
-    setenv("VORA_LICENSE_SERVER_PORT", "2000", 1);
+    platform_set_env("VORA_LICENSE_SERVER_PORT", "2000", true);
     list = parse_server_string("alpha (c 5@d)");
     EXPECT_EQ(fill_default_ports(list), 2000);
     EXPECT_EQ(describe(list), "2000@alpha; 2000@c,5@d");
@@ -148,14 +149,14 @@ TEST_F(ServerSpec, EntryText) {
     EXPECT_STREQ(server_entry_text(&list->entries[4]), "");
     EXPECT_STREQ(server_entry_text(nullptr), "");
 
-    setenv("VORA_LICENSE_SERVER_PORT", "2500", 1);
+    platform_set_env("VORA_LICENSE_SERVER_PORT", "2500", true);
     EXPECT_STREQ(server_entry_text(&list->entries[0]), "2500@alpha");
     EXPECT_STREQ(server_entry_text(&list->entries[3]), "(2500@a b 2000@c)");
 
     ServerEntry unknown;
     unknown.member_count = 2;
     unknown.members[1].host = "x";
-    unsetenv("VORA_LICENSE_SERVER_PORT");
+    platform_unset_env("VORA_LICENSE_SERVER_PORT");
     EXPECT_STREQ(server_entry_text(&unknown), "((unknown) x)");
 }
 

@@ -6,6 +6,7 @@
 #include "client/requests.h"
 #include "fake_peer.h"
 #include "job_end_example.h"
+#include "platform/environment.h"
 #include "platform/socket.h"
 
 #include <gtest/gtest.h>
@@ -194,11 +195,11 @@ TEST(WireBytes, JobEndDigestWorkedExample) {
 }
 
 TEST(WireBytes, EndJobRequestWhole) {
-    setenv("VORA_JOB_END_KEY", job_end_example::kKeyHex, 1);
-    unsetenv("VORA_JOB_END_KEY_FILE");
+    platform_set_env("VORA_JOB_END_KEY", job_end_example::kKeyHex, true);
+    platform_unset_env("VORA_JOB_END_KEY_FILE");
     FakePeer peer({{framed({0xd2, 0x00, 0x00})}});
     EXPECT_EQ(end_job(connect_to(peer), "ALICE", 4312, "ws-alice"), kEndJobDone);
-    unsetenv("VORA_JOB_END_KEY");
+    platform_unset_env("VORA_JOB_END_KEY");
     peer.join();
     // The user goes in lower case; the machine is this one.
     Bytes body = bytes(job_end_example::body(machine_name(), "alice", "\xd8\x10\0\0"s, "ws-alice"));

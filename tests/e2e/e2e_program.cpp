@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_program.h"
 #include "process_status.h"
+#include "temp_folder.h"
 #include "tests/e2e/e2e_x11.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,25 +42,6 @@ std::string quoted(const std::string& s) {
 
 void nap() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
-
-std::vector<char*> environmentWith(const std::vector<std::string>& extra,
-                                   std::vector<std::string>& keep) {
-    // A setting given here replaces the inherited one: getenv finds the first.
-    keep.clear();
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        if (std::none_of(extra.begin(), extra.end(),
-                         [&](const std::string& x) { return x.starts_with(name); }))
-            keep.push_back(entry);
-    }
-    keep.insert(keep.end(), extra.begin(), extra.end());
-    std::vector<char*> env;
-    for (auto& s : keep)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-    return env;
 }
 
 std::optional<Json> findWindow(const Json& windows, const std::function<bool(const Json&)>& ok) {
@@ -109,69 +90,56 @@ bool E2eProgram::mainShown() const {
 }
 
 long E2eProgram::peakRssKb() const {
-    return std::max(0L, ProcessStatusKb(pid, "VmHWM"));
+    return std::max(0L, ProcessStatusKb(static_cast<pid_t>(process.pid), "VmHWM"));
 }
 
 bool E2eProgram::launch(const std::string& program, const std::vector<std::string>& env) {
-    char tmpl[] = "/tmp/vora-e2e-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
+    try {
+        home = MakeTempFolder("vora-e2e").string();
+    } catch (const std::exception&) {
         return false;
-    home = tmpl;
+    }
     mapPath = home + "/windows.json";
     // XDG_DATA_HOME stays: the systemd user instance reads the program's units from there.
-    std::vector<std::string> all = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                                    "XDG_CACHE_HOME=" + home + "/.cache",
-                                    "VORA_WIDGET_MAP=" + mapPath, "GTK_A11Y=none"};
-    all.insert(all.end(), env.begin(), env.end());
-    std::vector<std::string> keep;
-    std::vector<char*> envp = environmentWith(all, keep);
-    pid = fork();
-    if (pid == 0) {
-        if (chdir(home.c_str()) != 0)
-            _exit(126);
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    return pid > 0;
+    ProgramRun run;
+    run.argv = {program};
+    run.env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+               "XDG_CACHE_HOME=" + home + "/.cache", "VORA_WIDGET_MAP=" + mapPath, "GTK_A11Y=none"};
+    run.env.insert(run.env.end(), env.begin(), env.end());
+    run.dir = home;
+    run.out = run.err = ProgramSink::Inherit;
+    ProgramResult started;
+    return platform_start_program(run, &process, &started);
 }
 
 int E2eProgram::waitEnd(int timeoutMs) {
-    if (pid <= 0)
+    if (process.pid <= 0)
         return exitStatus;
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return exitStatus;
-        }
-        nap();
-    } while (Clock::now() < deadline);
-    return -1;
+    ProgramResult result;
+    platform_wait_program(&process, std::chrono::milliseconds(timeoutMs), &result);
+    if (!result.ended)
+        return -1;
+    exitStatus = result.exit_status;
+    return exitStatus;
 }
 
 int E2eProgram::stop() {
-    if (pid <= 0)
+    if (process.pid <= 0)
         return exitStatus;
-    const std::string id = mainWindowId(pid);
+    const std::string id = mainWindowId(static_cast<pid_t>(process.pid));
     if (id.empty() || !e2eAskToClose(id))
-        kill(pid, SIGTERM);
+        platform_ask_program_to_end(process);
     waitEnd();
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
+    if (process.pid > 0) {
+        ProgramResult result;
+        platform_end_program(&process, &result);
     }
     return exitStatus;
 }
 
 E2eProgram::~E2eProgram() {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    ProgramResult ended;
+    platform_end_program(&process, &ended);
     if (!home.empty())
         fs::remove_all(home);
 }
@@ -359,7 +327,7 @@ bool E2eProgram::answerWindow(const std::string& title, const std::string& keys)
 
 std::string E2eProgram::screenshot(const std::string& name) const {
     const std::string path = e2eArtifactsDir() + "/" + name + ".png";
-    const std::string id = mainWindowId(pid);
+    const std::string id = mainWindowId(static_cast<pid_t>(process.pid));
     run("import -window " + (id.empty() ? std::string("root") : id) + " " + quoted(path) +
         " 2>/dev/null");
     return path;

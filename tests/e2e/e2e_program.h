@@ -3,12 +3,13 @@
 // it keeps in a file (VORA_WIDGET_MAP), with screenshots kept as test artifacts.
 #pragma once
 
+#include "platform/run_program.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 using Json = nlohmann::json;
@@ -16,7 +17,7 @@ using Json = nlohmann::json;
 struct E2eProgram {
     std::string home;    // private HOME and XDG folders
     std::string mapPath; // the window description the program keeps
-    pid_t pid = -1;
+    ProgramChild process;
     int exitStatus = -1; // once it ended
 
     // Starts the program with these extra NAME=value settings; false when no window shows.

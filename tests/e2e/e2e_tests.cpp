@@ -1,8 +1,8 @@
 // The program as a user meets it, against the stand-in server and a private systemd user
 // instance. Each test starts the built program in a process of its own.
 #include "loopback_port.h"
+#include "ravodu_process.h"
 #include "tests/e2e/e2e_program.h"
-#include "tests/ravodu/ravodu_process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

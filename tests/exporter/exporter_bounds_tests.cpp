@@ -1,7 +1,7 @@
 // The exporter against license servers gone wrong: each scrape and each probe ends within the
 // scrape's time-out with the server counted as not answering in full, and the exporter stays
 // small, however long or large the server's reply would be.
-#include "child_process.h"
+#include "exporter_process.h"
 #include "memory_bound.h"
 #include "misbehaving_peer.h"
 #include "process_status.h"
@@ -60,7 +60,7 @@ TEST(ExporterBounds, EachMisbehavingServerEndsTheScrapeInTimeAndSmall) {
             EXPECT_NE(s.body.find("} 0\n"), std::string::npos) << "a request counted as failed";
             EXPECT_LE(s.seconds, 2.0 * kScrapeSeconds);
         }
-        const long peak = ProcessStatusKb(exporter.child.pid, "VmHWM");
+        const long peak = ProcessStatusKb(exporter.child.program.pid, "VmHWM");
         EXPECT_GT(peak, 0);
         EXPECT_LT(peak, kMemoryBoundKb) << "peak memory " << peak << " kB";
         ::testing::Test::RecordProperty(std::string("peak_kb_") + misbehaviour_name(how),

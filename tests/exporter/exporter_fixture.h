@@ -1,7 +1,7 @@
 // A test with a private folder and an exporter of its own, stopped whatever way the test ends.
 #pragma once
 
-#include "child_process.h"
+#include "exporter_process.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The exporter's HTTP side against clients that send too much, too slowly or ask too many probes
 // at once: each is refused or cut off within its bound, and /metrics keeps answering.
-#include "child_process.h"
 #include "exporter_fixture.h"
+#include "exporter_process.h"
 #include "fake_peer.h"
 #include "memory_bound.h"
 #include "process_status.h"
@@ -112,7 +112,7 @@ TEST_F(HostileClients, RequestsPastTheBoundsAreRefusedUnreadAndConnectionsEnd) {
         Outcome out = send_and_read(exporter.port, c.head, c.body, 20s);
         EXPECT_TRUE(out.reply.starts_with(c.status)) << c.what << ": " << out.reply.substr(0, 80);
         EXPECT_TRUE(out.closed) << c.what << ": the exporter kept reading";
-        EXPECT_LT(ProcessStatusKb(exporter.child.pid, "VmRSS") / 1024.0,
+        EXPECT_LT(ProcessStatusKb(exporter.child.program.pid, "VmRSS") / 1024.0,
                   MemoryBoundKb(64 * 1024) / 1024.0)
             << c.what;
     }

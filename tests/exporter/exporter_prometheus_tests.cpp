@@ -1,7 +1,7 @@
 // Debian's Prometheus scrapes the exporter on loopback in both patterns (the servers of
 // /metrics, and /probe?target= through relabelling) while the test starts and ends jobs on the
 // stand-in servers and stops one of them; the series are read back through Prometheus's API.
-#include "child_process.h"
+#include "exporter_process.h"
 #include "file_text.h"
 #include "loopback_port.h"
 #include "ravodu_process.h"

@@ -3,7 +3,7 @@
 // exporter. It serves /metrics and probes the server it was told of, refuses any other target,
 // listens on no port its unit does not allow until a drop-in allows one, and systemd scores the
 // unit at most 1.5.
-#include "child_process.h"
+#include "exporter_process.h"
 #include "file_text.h"
 #include "loopback_port.h"
 #include "private_systemd.h"

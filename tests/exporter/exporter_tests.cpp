@@ -1,7 +1,7 @@
 // The exporter as a program: stand-in servers with data the test writes, fake peers that
 // refuse, stall or talk nonsense, and HTTP requests good and bad.
-#include "child_process.h"
 #include "exporter_fixture.h"
+#include "exporter_process.h"
 #include "fake_peer.h"
 #include "file_text.h"
 #include "ravodu_process.h"

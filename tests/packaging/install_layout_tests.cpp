@@ -2,6 +2,8 @@
 // look for them, and the installed programs run from there. Runs without a display (see
 // CMakeLists.txt), which is how --help and --version must work.
 #include "build_info.h"
+#include "platform/run_program.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,42 +25,18 @@ struct RunResult {
 };
 
 RunResult run(const std::vector<std::string>& args, const std::string& destdir = "") {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        close(out[1]);
-        if (!destdir.empty())
-            setenv("DESTDIR", destdir.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    RunResult r;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-        r.output.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    ProgramRun program;
+    program.argv = args;
+    if (!destdir.empty())
+        program.env = {"DESTDIR=" + destdir};
+    ProgramResult result = platform_run_program(program);
+    return RunResult{result.started ? result.exit_status : 127, result.output};
 }
 
 class InstalledTree : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::string pattern = (fs::temp_directory_path() / "vora-install-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        destdir = pattern;
+        destdir = MakeTempFolder("vora-install").string();
         RunResult r = run({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", "/usr"}, destdir);
         ASSERT_EQ(r.status, 0) << r.output;
         usr = destdir + "/usr/";

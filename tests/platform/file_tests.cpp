@@ -1,6 +1,7 @@
 #include "platform/last_error.h"
 #include "platform/path.h"
 #include "platform/whole_file.h"
+#include "temp_folder.h"
 
 #include "file_size_limit.h"
 #include "file_text.h"
@@ -54,10 +55,7 @@ TEST(PlatformPath, DirectoryKeepsItsLastSeparator) {
 
 struct WholeFileTest : ::testing::Test {
     fs::path root;
-    void SetUp() override {
-        char tmpl[] = "/tmp/vora-whole-file-XXXXXX";
-        root = mkdtemp(tmpl);
-    }
+    void SetUp() override { root = MakeTempFolder("vora-whole-file"); }
     void TearDown() override { fs::remove_all(root); }
     std::string at(const char* name) const { return (root / name).string(); }
 };

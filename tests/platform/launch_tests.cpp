@@ -1,4 +1,5 @@
 #include "platform/launch.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ struct LaunchTest : ::testing::Test {
     std::string saved_path;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-launch-XXXXXX";
-        root = mkdtemp(tmpl);
+        root = MakeTempFolder("vora-launch");
         fs::create_directory(root / "bin");
         saved_path = getenv("PATH");
         setenv("PATH", ((root / "bin").string() + ":/usr/bin:/bin").c_str(), 1);

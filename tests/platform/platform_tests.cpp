@@ -2,6 +2,7 @@
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
 #include "platform/user_name.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ struct TempEnv : ::testing::Test {
     bool had_runtime = false;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/vora-platform-XXXXXX";
-        root = mkdtemp(tmpl);
+        root = MakeTempFolder("vora-platform");
         if (const char* r = getenv("XDG_RUNTIME_DIR")) {
             had_runtime = true;
             saved_runtime = r;

@@ -1,3 +1,4 @@
+#include "platform/environment.h"
 #include "qzapi_wx/src/apilog.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/errors.h"
@@ -146,12 +147,12 @@ TEST(InterfaceLog, ModeOneLogsToApilogInHomeUntilExit) {
 // Without its file the log still runs (to standard error) and ends like one with a file.
 TEST(InterfaceLog, WithoutItsFileItIsStartedOnceAndRemovedAtTheEnd) {
     const std::string home = qzTestHome();
-    setenv("HOME", (home + "/no/such/folder").c_str(), 1);
+    platform_set_env("HOME", (home + "/no/such/folder").c_str(), true);
     wxLog* previous = wxLog::GetActiveTarget();
     qzStartInterfaceLog(1);
     wxLog* own = wxLog::GetActiveTarget();
     qzStartInterfaceLog(1);
-    setenv("HOME", home.c_str(), 1);
+    platform_set_env("HOME", home.c_str(), true);
     EXPECT_NE(previous, own);
     EXPECT_EQ(own, wxLog::GetActiveTarget()) << "a second start stacks no other target";
     EXPECT_EQ(nullptr, qzGetApp()->logFile);

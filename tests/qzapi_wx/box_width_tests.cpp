@@ -2,7 +2,7 @@
 // GTK box, closed from a timer once it is on the screen.
 #include "qzapi_wx/src/box_width.h"
 #include "qzapi_wx/src/dialogs.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/timer.h>
 

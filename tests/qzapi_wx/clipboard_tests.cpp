@@ -1,3 +1,4 @@
+#include "platform/environment.h"
 #include "qzapi_wx/src/clipboard.h"
 #include "qzapi_wx/src/qzwindows.h"
 #include "qzapi_wx/src/utilities.h"
@@ -63,9 +64,9 @@ TEST_F(Controls, WidgetTreeIsWrittenDepthFirstWithLabels) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    setenv("PATH", "", 1); // no viewer is started from a test
+    platform_set_env("PATH", "", true); // no viewer is started from a test
     qzDumpWidgetTree(form_);
-    setenv("PATH", path.c_str(), 1);
+    platform_set_env("PATH", path.c_str(), true);
     std::filesystem::current_path(previous);
     std::ifstream in(dir / "qz_widgettree.txt");
     std::stringstream text;

@@ -5,8 +5,8 @@
 #include "qzapi_wx/src/position.h"
 #include "qzapi_wx/src/widget.h"
 #include "qzapi_wx/src/wxapi.h"
-#include "tests/gui_harness/choosers.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/choosers.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <algorithm>
 #include <cstdio>

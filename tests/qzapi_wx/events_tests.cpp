@@ -6,8 +6,8 @@
 #include "qzapi_wx/src/records.h"
 #include "qzapi_wx/src/timers.h"
 #include "qzapi_wx/src/wxapi.h"
-#include "tests/gui_harness/gui_harness.h"
 #include "tests/qzapi_wx/test_kinds.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/dcclient.h>
 

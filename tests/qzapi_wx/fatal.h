@@ -1,7 +1,7 @@
 // Expectations on a child run that must end the program through a toolkit error report.
 #pragma once
 
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/notebook.h"
 #include "qzapi_wx/src/wxapi.h"
-#include "tests/gui_harness/gui_harness.h"
 #include "tests/qzapi_wx/test_kinds.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/app.h>
 #include <wx/uiaction.h>

@@ -1,6 +1,6 @@
 #include "qzapi_wx/src/preferences.h"
 
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/fileconf.h>
 #include <wx/filefn.h>

@@ -4,7 +4,7 @@
 #include "qzapi_wx/src/frame.h"
 #include "qzapi_wx/src/wxapi.h"
 #include "temp_folder.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/frame.h>
 #include <wx/utils.h>

@@ -106,7 +106,8 @@ TEST(RavoduPeerSlots, ConnectionsReopenedAsTheyCloseNeverFailAGoodClient) {
     server.open_file_limit = kSomeFiles;
     ASSERT_TRUE(server.start(kData, {"--timeout", "30"}));
     ReopenedIdlePeers others(server.port, static_cast<int>(kSomeFiles + kSomeFiles / 2), 500us);
-    ASSERT_TRUE(wait_for([&] { return open_descriptors(server.pid) >= kSomeFiles - 16; }, 60s))
+    ASSERT_TRUE(
+        wait_for([&] { return open_descriptors(server.process.pid) >= kSomeFiles - 16; }, 60s))
         << "the idle connections never took every slot";
     const long before = others.reopened();
     auto next = Clock::now();

@@ -243,7 +243,7 @@ TEST(RavoduSoak, RandomPeersNeverStopTheServerNorGrowItsMemory) {
     ASSERT_TRUE(server.start(kData, {"--timeout", "1"}, kKey));
     Normal normal{server.entry()};
     ASSERT_EQ(ask_everything(normal), "");
-    long rss_before = status_kb(server.pid, "VmRSS");
+    long rss_before = status_kb(server.process.pid, "VmRSS");
     ASSERT_GT(rss_before, 0);
 
     std::atomic<bool> stop{false};
@@ -266,8 +266,8 @@ TEST(RavoduSoak, RandomPeersNeverStopTheServerNorGrowItsMemory) {
         t.join();
 
     EXPECT_EQ(ask_everything(normal), "");
-    long rss_after = status_kb(server.pid, "VmRSS");
-    long peak = status_kb(server.pid, "VmHWM");
+    long rss_after = status_kb(server.process.pid, "VmRSS");
+    long peak = status_kb(server.process.pid, "VmHWM");
     std::cout << "[soak] " << noisy << " noisy peers, " << rounds << " normal rounds; VmRSS "
               << rss_before << " kB -> " << rss_after << " kB, VmHWM " << peak << " kB\n";
     EXPECT_GT(rounds, 0);

@@ -1,4 +1,5 @@
 #include "service/service_algorithms.h"
+#include "temp_folder.h"
 
 #include "platform/last_error.h"
 #include "platform/path.h"
@@ -419,10 +420,7 @@ TEST_F(Sim, TestsTellWhetherTheyCouldOpen) {
 // Installed by the package under /usr, the program installs the service where the package keeps
 // its state, once the package has put the server there; anywhere else, beside itself.
 TEST(InstallDir, APackagedProgramInstallsTheServiceInTheStateFolder) {
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "vora-install-dir-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(tmpl.data()));
-    const std::filesystem::path root = tmpl;
+    const std::filesystem::path root = MakeTempFolder("vora-install-dir");
     const std::string ready = (root / "ready").string(), empty = (root / "empty").string(),
                       dangling = (root / "dangling").string();
     std::filesystem::create_directories(ready);

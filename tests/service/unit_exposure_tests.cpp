@@ -1,6 +1,7 @@
 // The units we ship, measured as systemd measures a service's exposure: a license server and
 // its exporter on the network must score at most 1.5, where an unconfined service scores 9.6.
 #include "service/systemd_unit.h"
+#include "temp_folder.h"
 
 #include "file_text.h"
 #include "private_systemd.h"
@@ -26,9 +27,7 @@ class UnitExposure : public ::testing::Test {
     void SetUp() override {
         if (std::system("systemd-analyze --version >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "systemd-analyze is not installed";
-        std::string tmpl = (fs::temp_directory_path() / "vora-exposure-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(tmpl.data()));
-        dir = tmpl;
+        dir = MakeTempFolder("vora-exposure");
     }
     void TearDown() override {
         if (!dir.empty())

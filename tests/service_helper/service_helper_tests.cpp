@@ -5,6 +5,7 @@
 // refused with a message naming what and why, and changes nothing.
 #include "booted_system.h"
 #include "file_text.h"
+#include "platform/run_program.h"
 #include "service/license_service.h"
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
@@ -13,17 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -38,31 +34,10 @@ struct HelperRun {
 };
 
 HelperRun run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    HelperRun r;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return r;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    pid_t pid = -1;
-    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char buf[512];
-    for (ssize_t n; err == 0 && (n = read(out[0], buf, sizeof buf)) > 0;)
-        r.output.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    if (err == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    return r;
+    ProgramRun program;
+    program.argv = std::move(args);
+    ProgramResult result = platform_run_program(program);
+    return HelperRun{result.exit_status, result.output};
 }
 
 HelperRun helper(std::vector<std::string> args) {

@@ -15,7 +15,7 @@
 #include "qzapi_wx/src/widget.h"
 #include "qzapi_wx/src/wxapi.h"
 #include "service/service_control.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include <wx/checkbox.h>
 #include <wx/event.h>

@@ -1,17 +1,15 @@
 #include "installer_test_util.h"
 
 #include "archive/archive_table.h"
+#include "platform/run_program.h"
+#include "temp_folder.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 bool PackArchive(const std::vector<PackMember>& members, const fs::path& archive) {
     fs::path spec = archive.string() + ".pack";
@@ -24,14 +22,10 @@ bool PackArchive(const std::vector<PackMember>& members, const fs::path& archive
             out << '\n';
         }
     }
-    std::string pack = VORA_PACK_PATH, spec_arg = spec.string(), out_arg = archive.string();
-    char* argv[] = {pack.data(), spec_arg.data(), out_arg.data(), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ProgramRun run;
+    run.argv = {VORA_PACK_PATH, spec.string(), archive.string()};
+    run.out = run.err = ProgramSink::Inherit;
+    return platform_run_program(run).exit_status == 0;
 }
 
 unsigned FileMode(const fs::path& path) {
@@ -83,10 +77,7 @@ std::vector<std::string> RecordedDialogs::Titles() const {
 }
 
 void InstallerDir::SetUp() {
-    const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vora-installer-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl.data()));
-    root = tmpl;
+    root = MakeTempFolder("vora-installer");
     saved_cwd = fs::current_path();
     fs::create_directories(root / "bin");
     fs::path opener = root / "bin" / "xdg-open";

@@ -8,8 +8,8 @@
 #include "app/test_hooks.h"
 #include "platform/last_error.h"
 #include "service/service_control.h"
-#include "tests/gui_harness/choosers.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/choosers.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include "file_size_limit.h"
 #include "file_text.h"

@@ -8,7 +8,7 @@
 #include "platform/self_path.h"
 #include "service/service_control.h"
 #include "service/systemd_unit.h"
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #include "file_text.h"
 #include "loopback_port.h"

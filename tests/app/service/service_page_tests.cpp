@@ -5,6 +5,7 @@
 #include "app/service/service_utility_work.h"
 #include "file_text.h"
 #include "platform/last_error.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,7 @@ namespace {
 
 struct TempDir : ::testing::Test {
     fs::path root;
-    void SetUp() override {
-        char tmpl[] = "/tmp/vora-service-page-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        root = tmpl;
-    }
+    void SetUp() override { root = MakeTempFolder("vora-service-page"); }
     void TearDown() override { fs::remove_all(root); }
     std::string write(const std::string& name, const std::string& text) {
         std::ofstream(root / name, std::ios::binary) << text;

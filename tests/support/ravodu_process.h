@@ -2,17 +2,15 @@
 #pragma once
 
 #include "client/server_list.h"
+#include "platform/run_program.h"
 
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <sys/types.h>
-#include <thread>
 #include <vector>
 
 struct RavoduProcess {
     std::string dir; // working directory: ravodu.log, port file, server_data
-    pid_t pid = -1;
+    ProgramChild process;
     int port = 0;
     // POSIX: the server's limit of open files, soft and hard, so that it cannot raise it;
     // 0: ours.
@@ -34,28 +32,4 @@ int run_ravodu(const std::string& dir, const std::vector<std::string>& args,
 
 std::string make_temp_dir();
 
-// A plain TCP connection to 127.0.0.1:port, for tests that speak the wire themselves; -1 when
-// it cannot be made.
-int raw_connect(int port);
-
-// True when the server closed the socket within the limit (end of stream or reset).
-bool closed_within(int fd, int ms);
-
-// How many files the process has open (POSIX, from /proc); -1 when it cannot be seen.
-long open_descriptors(pid_t pid);
-
-// `count` connections to 127.0.0.1:port that send nothing, each opened again as soon as the
-// server closes it (at most one every `pace`; 0: at once), on a thread of their own while the
-// object lives: another program holding idle connections. POSIX.
-class ReopenedIdlePeers {
-  public:
-    ReopenedIdlePeers(int port, int count, std::chrono::microseconds pace);
-    ~ReopenedIdlePeers();
-    long reopened() const { return reopened_; }
-
-  private:
-    void run(int port, int count, std::chrono::microseconds pace);
-    std::atomic<bool> stop_{false};
-    std::atomic<long> reopened_{0};
-    std::thread worker_;
-};
+#include "raw_peers.h"

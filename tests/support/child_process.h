@@ -1,16 +1,18 @@
-// A program the test starts (the exporter, Prometheus), with its standard error in a file; it
-// is stopped by SIGTERM, then SIGKILL, whatever way the test ends.
+// A program the test starts and leaves running (a server, an exporter, Prometheus), with its
+// standard output and error in a log file that the test waits on; it is stopped by SIGTERM,
+// then ended with its process group, whatever way the test ends.
 #pragma once
+
+#include "platform/run_program.h"
 
 #include <chrono>
 #include <optional>
 #include <regex>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 struct ChildProcess {
-    pid_t pid = -1;
+    ProgramChild program;
     std::string log_path; // standard output and error
 
     // Starts `argv` in `dir`; false when it cannot be started.
@@ -27,11 +29,5 @@ struct ChildProcess {
     std::string log() const;
 };
 
-// The exporter from the build, listening on a port of the system's choice.
-struct ExporterProcess {
-    ChildProcess child;
-    int port = 0;
-    // false when it did not start listening in time.
-    bool start(const std::vector<std::string>& flags, const std::string& dir);
-    std::string url() const;
-};
+// The exit status as a shell shows it: 128 + the signal that ended the program.
+int ShellStatus(const ProgramResult& result);

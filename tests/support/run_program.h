@@ -8,9 +8,3 @@
 // output (lines ending in LF alone, as on POSIX, where Windows' C run-time writes CR LF); the
 // exit status, or -1 when it could not start or did not exit normally.
 int RunProgram(const std::vector<std::string>& argv, std::string& output);
-
-#ifdef _WIN32
-// argv as one command line, each argument quoted as CommandLineToArgvW and the C run-time
-// split the line again.
-std::wstring Win32CommandLine(const std::vector<std::string>& argv);
-#endif

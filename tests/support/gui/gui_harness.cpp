@@ -1,10 +1,11 @@
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
+#include "platform/environment.h"
 
 #include "file_text.h"
 #include "qzapi_wx/src/app.h"
 #include "qzapi_wx/src/frame.h"
 #include "temp_folder.h"
-#include "tests/gui_harness/child_process.h"
+#include "tests/support/gui/run_self.h"
 
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
@@ -106,10 +107,10 @@ void setUpHome() {
         ownsHome = true;
     }
     fs::create_directories(home + "/.config");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    platform_set_env("HOME", home.c_str(), true);
+    platform_set_env("XDG_CONFIG_HOME", (home + "/.config").c_str(), true);
+    platform_set_env("XDG_DATA_HOME", (home + "/.local/share").c_str(), true);
+    platform_set_env("XDG_CACHE_HOME", (home + "/.cache").c_str(), true);
     std::error_code failed;
     fs::current_path(home, failed);
     if (failed)

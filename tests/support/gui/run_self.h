@@ -1,5 +1,4 @@
-// What the harness needs of the operating system: a copy of the test program run as a child. One
-// implementation for POSIX, one for Windows.
+// A copy of the test program run as a child, for the cases that end the process.
 #pragma once
 
 #include <string>

@@ -1,22 +1,20 @@
 #include "unprivileged.h"
 
+#include "platform/run_program.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
 #include <csignal>
-#include <fcntl.h>
 #include <grp.h>
 #include <iostream>
 #include <pwd.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 uid_t UnusedUserId() {
     uid_t id = 60000 + static_cast<uid_t>(getpid() % 4000);
@@ -44,36 +42,19 @@ int RerunUnprivileged() {
                                      self,
                                      std::string("--gtest_filter=") + test->test_suite_name() +
                                          "." + test->name()};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return -1;
     // Its own working directory: the test's may be one only root can enter.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, "/");
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    pid_t pid = -1;
-    int failed = posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string output;
-    char buf[4096];
-    for (ssize_t got; !failed && (got = read(out[0], buf, sizeof buf)) > 0;)
-        output.append(buf, static_cast<size_t>(got));
-    close(out[0]);
+    ProgramRun run;
+    run.argv = args;
+    run.dir = std::string("/");
+    ProgramResult result = platform_run_program(run);
+    const std::string& output = result.output;
     std::cout << output;
-    int status = 0;
-    if (failed || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    if (!result.started || !result.ended || result.signal != 0)
         return -1;
     // A filter that matched nothing would pass as well.
-    if (WEXITSTATUS(status) == 0 && output.find("[  PASSED  ] 1 test.") == std::string::npos)
+    if (result.exit_status == 0 && output.find("[  PASSED  ] 1 test.") == std::string::npos)
         return -1;
-    return WEXITSTATUS(status);
+    return result.exit_status;
 }
 
 pid_t StartAsUnusedUser(int (*body)(void*), void* arg) {

@@ -1,6 +1,6 @@
-#include "tests/gui_harness/choosers.h"
+#include "tests/support/gui/choosers.h"
 
-#include "tests/gui_harness/gui_harness.h"
+#include "tests/support/gui/gui_harness.h"
 
 #ifdef __WXGTK__
 #include <dlfcn.h>
