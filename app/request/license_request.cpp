@@ -46,7 +46,7 @@ std::optional<Lines> launch_server(const std::string& server, const std::string&
         return Lines{"ERROR - MISSING RAVODU.EXE",
                      "RAVODU.EXE cannot be found with this executable.", server};
     intptr_t result = platform_launch_child(server, "info", work_dir, LaunchShow::Hidden, child);
-    if (result <= 32)
+    if (!platform_launched(result))
         return Lines{"FAILED TO GENERATE INFO FILE", "RAVODU.EXE failed to execute", server,
                      LaunchErrorText(result)};
     return std::nullopt;
