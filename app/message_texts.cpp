@@ -9,7 +9,7 @@ constexpr size_t kSplitBuffer = 8192;
 constexpr size_t kLaunchTextRoom = 64;
 
 std::string system_text(int code) {
-    if (code == -1) {
+    if (code == kThreadLastError) {
         PlatformError last = platform_last_error();
         if (last.code == 0 && last.text.empty())
             return "NO ERROR";
@@ -33,7 +33,7 @@ std::string FormatSystemError(int code, size_t room) {
 
 std::string LastErrorText() {
     constexpr size_t kMessageRoom = 1024;
-    return FormatSystemError(-1, kMessageRoom);
+    return FormatSystemError(kThreadLastError, kMessageRoom);
 }
 
 std::string LaunchErrorText(intptr_t code) {

@@ -72,5 +72,5 @@ void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
     if (reregister && ServiceSetBinaryPath(state.service_name, executable) != kServiceChanged)
         ShowMessageThrough(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
                                      {"Failed to change RAVODU Service definition",
-                                      FormatSystemError(-1, kErrorRoom)}});
+                                      FormatSystemError(kThreadLastError, kErrorRoom)}});
 }

@@ -59,7 +59,8 @@ void SetBusy(const PageDialogs& dialogs, bool on) {
 void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
     SetBusy(dialogs, true);
     ServiceStopResult result = ServiceStop(name);
-    std::string error = result == kServiceStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
+    std::string error =
+        result == kServiceStopTimedOut ? "" : FormatSystemError(kThreadLastError, kErrorRoom);
     SetBusy(dialogs, false);
     if (result != kServiceStopped && result != kServiceAlreadyStopped)
         ShowMessageThrough(dialogs,
@@ -69,7 +70,7 @@ void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
 void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
     SetBusy(dialogs, true);
     ServiceStartResult result = ServiceStart(name);
-    std::string error = FormatSystemError(-1, kErrorRoom);
+    std::string error = FormatSystemError(kThreadLastError, kErrorRoom);
     SetBusy(dialogs, false);
     if (result != kServiceStarted && result != kServiceAlreadyRunning)
         ShowMessageThrough(dialogs,

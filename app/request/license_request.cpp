@@ -101,9 +101,9 @@ std::optional<std::string> save_request(const std::string& text, const PageDialo
         // a link there never written through.
         if (write_whole_file(path, text, WholeFileWrite::replace))
             return path;
-        d.message(PageMessage{
-            "CANNOT SAVE FILE",
-            {"Permission denied to save file.", path, FormatSystemError(-1, kSaveErrorRoom)}});
+        d.message(PageMessage{"CANNOT SAVE FILE",
+                              {"Permission denied to save file.", path,
+                               FormatSystemError(kThreadLastError, kSaveErrorRoom)}});
     }
 }
 

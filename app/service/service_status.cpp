@@ -32,7 +32,7 @@ std::string ServiceStateWord(int state) {
     case kServiceStatePaused:
         return "PAUSED";
     default:
-        return "NOT FOUND--" + FormatSystemError(-1, kNotFoundRoom);
+        return "NOT FOUND--" + FormatSystemError(kThreadLastError, kNotFoundRoom);
     }
 }
 

@@ -83,7 +83,7 @@ struct ServicePageGui : ::testing::Test {
     Lines status() { return ListLines("service_display_list"); }
     static std::string missing_service_text() {
         ServiceQueryState(kLicenseServiceName);
-        return FormatSystemError(-1, 1024);
+        return FormatSystemError(kThreadLastError, 1024);
     }
     // The one box the press showed.
     ShownBox press(const char* button) {

@@ -103,7 +103,7 @@ TEST_F(ServicePage, NotInstalled) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "SERVICE STATUS");
     ServiceQueryState(name);
-    std::string missing = FormatSystemError(-1, 1024);
+    std::string missing = FormatSystemError(kThreadLastError, 1024);
     EXPECT_NE(missing.find(unit), std::string::npos) << missing;
     EXPECT_EQ(lines[1], "    NOT FOUND--" + missing);
 
