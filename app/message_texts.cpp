@@ -1,6 +1,7 @@
 #include "app/message_texts.h"
 
 #include "platform/last_error.h"
+#include "platform/launch.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ constexpr size_t kSplitBuffer = 8192;
 constexpr size_t kLaunchTextRoom = 64;
 
 std::string system_text(int code) {
-    if (code == -1) {
+    if (code == kThreadLastError) {
         PlatformError last = platform_last_error();
         if (last.code == 0 && last.text.empty())
             return "NO ERROR";
@@ -32,48 +33,48 @@ std::string FormatSystemError(int code, size_t room) {
 
 std::string LastErrorText() {
     constexpr size_t kMessageRoom = 1024;
-    return FormatSystemError(-1, kMessageRoom);
+    return FormatSystemError(kThreadLastError, kMessageRoom);
 }
 
 std::string LaunchErrorText(intptr_t code) {
-    if (code > 32)
+    if (platform_launched(code))
         return "No Error.";
     const char* text;
     switch (code) {
-    case 2:
+    case kLaunchFileNotFound:
         text = "Cannot find specified file.";
         break;
-    case 3:
+    case kLaunchPathNotFound:
         text = "Cannot find specified path.";
         break;
-    case 5:
+    case kLaunchAccessDenied:
         text = "Permission denied.";
         break;
-    case 8:
+    case kLaunchOutOfMemory:
         text = "Not enough memory.";
         break;
-    case 11:
+    case kLaunchBadFormat:
         text = "Corrupted program file.";
         break;
-    case 26:
+    case kLaunchSharingViolation:
         text = "A file sharing violation was detected.";
         break;
-    case 27:
+    case kLaunchAssociationIncomplete:
         text = "File association for *.msc incomplete or invalid.";
         break;
-    case 28:
+    case kLaunchDdeTimedOut:
         text = "DDE request timed out. Try again later.";
         break;
-    case 29:
+    case kLaunchDdeFailed:
         text = "DDE transaction failed.";
         break;
-    case 30:
+    case kLaunchDdeBusy:
         text = "DDE transaction could not be completeed because DDE was busy.";
         break;
-    case 31:
+    case kLaunchNoAssociation:
         text = "There is no associated application.";
         break;
-    case 32:
+    case kLaunchDllNotFound:
         text = "Specified DLL was not found.";
         break;
     default:

@@ -6,8 +6,11 @@
 #include <string_view>
 #include <vector>
 
+// FormatSystemError's code for the calling thread's last error.
+constexpr int kThreadLastError = -1;
+
 // The system's text for an error code, at most room - 1 characters, no line break at its end.
-// Code -1 is the calling thread's last error; 0 is "NO ERROR".
+// kThreadLastError is the calling thread's last error; 0 is "NO ERROR".
 std::string FormatSystemError(int code, size_t room);
 
 // The thread's last error as the line of a message box, at most 1023 characters.

@@ -1,11 +1,10 @@
 #include "archive/archive_error.h"
 
 #include <array>
-#include <atomic>
 
 namespace {
 
-std::atomic<int> last_code{0};
+thread_local ArchiveErrorCode last_code = ARCHIVE_OKAY;
 
 constexpr std::array<const char*, 33> texts = {
     "okay",
@@ -51,10 +50,10 @@ const char* archive_error_text(int code) {
     return texts[code];
 }
 
-int archive_last_error() {
-    return last_code.load();
+ArchiveErrorCode archive_last_error() {
+    return last_code;
 }
 
-void archive_set_last_error(int code) {
-    last_code.store(code);
+void archive_set_last_error(ArchiveErrorCode code) {
+    last_code = code;
 }

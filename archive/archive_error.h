@@ -1,7 +1,11 @@
-// The archive layer's one process-wide error code and its texts.
+// The archive layer's error code and its texts.
+//
+// Like the platform's last error (platform/last_error.h), the code is the calling thread's own:
+// an operation that fails sets it, reading it changes nothing, and it stays until the thread's
+// next failure sets another (the packing tool and tests also set it themselves).
 #pragma once
 
-enum ArchiveErrorCode {
+enum ArchiveErrorCode : int {
     ARCHIVE_OKAY = 0,
     ARCHIVE_NO_ENTRIES = 1,
     ARCHIVE_OPEN_FAILED = 2,
@@ -20,6 +24,8 @@ enum ArchiveErrorCode {
     PACK_NO_MEMBERS = 14,
     PACK_OPEN_SPEC_FAILED = 15,
     PACK_NULL_SPEC = 16,
+    // A line of the packing tool's spec file that is no entry; it has no text of its own.
+    PACK_MALFORMED_LINE = -1,
     ARCHIVE_MKDIR_FAILED = 17,
     ARCHIVE_DELETE_FOR_DIR_FAILED = 18,
     ARCHIVE_REMOVE_DIR_FAILED = 19,
@@ -45,7 +51,7 @@ enum ArchiveErrorCode {
 // The text of a code; "unknown error" for codes without one. The texts are constants.
 const char* archive_error_text(int code);
 
-int archive_last_error();
+ArchiveErrorCode archive_last_error();
 
 // Used by the layer itself and by the packing tool.
-void archive_set_last_error(int code);
+void archive_set_last_error(ArchiveErrorCode code);

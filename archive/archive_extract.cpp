@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t copy_piece = 8192;
 
-int fail(int code, int result) {
+ArchiveExtractResult fail(ArchiveErrorCode code, ArchiveExtractResult result) {
     archive_set_last_error(code);
     return result;
 }
@@ -50,7 +50,7 @@ mode_t member_mode(const ArchiveMember& m) {
     return m.mode & 0777;
 }
 
-int extract_directory(const ArchivePath& p) {
+ArchiveExtractResult extract_directory(const ArchivePath& p) {
     mode_t mode = lstat_leaf(p);
     if (mode != 0 && !S_ISDIR(mode))
         delete_non_directory(p, mode);
@@ -167,8 +167,9 @@ struct OpenedPath {
 };
 
 // Opens the member's folder; when a parent is missing, the archive error and the result given.
-int open_member_path(const ArchiveMember& m, OpenedPath& opened, int missing_code,
-                     int missing_result = ARCHIVE_EXTRACT_TARGET) {
+ArchiveExtractResult
+open_member_path(const ArchiveMember& m, OpenedPath& opened, ArchiveErrorCode missing_code,
+                 ArchiveExtractResult missing_result = ARCHIVE_EXTRACT_TARGET) {
     ArchivePathResult r = archive_open_path(m.name, opened.p);
     if (r == ARCHIVE_PATH_UNSAFE)
         return fail(ARCHIVE_UNSAFE_PATH, ARCHIVE_EXTRACT_UNSAFE);
@@ -191,8 +192,8 @@ void set_final_mode(int fd, const ArchivePath& p, const std::string& part, const
 }
 
 // Copies the member into fd, gives it its mode and puts it on disk; the result.
-int write_part(FILE* archive, int fd, const ArchivePath& p, const std::string& part,
-               const ArchiveMember& m) {
+ArchiveExtractResult write_part(FILE* archive, int fd, const ArchivePath& p,
+                                const std::string& part, const ArchiveMember& m) {
     uint32_t left = copy_data(archive, m.offset, fd, m.size);
     if (left > 0)
         return ARCHIVE_EXTRACT_INCOMPLETE;
@@ -207,7 +208,7 @@ int write_part(FILE* archive, int fd, const ArchivePath& p, const std::string& p
     return ARCHIVE_EXTRACT_OK;
 }
 
-int stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
+ArchiveExtractResult stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
     if (m.size == 0)
         return fail(ARCHIVE_EMPTY_FILE, ARCHIVE_EXTRACT_EMPTY);
     if (fseeko(archive, m.offset, SEEK_SET) != 0) {
@@ -215,7 +216,8 @@ int stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
         return fail(ARCHIVE_SEEK_FAILED, ARCHIVE_EXTRACT_SEEK);
     }
     OpenedPath opened;
-    if (int r = open_member_path(m, opened, ARCHIVE_OPEN_TARGET_FAILED); r != ARCHIVE_EXTRACT_OK)
+    if (ArchiveExtractResult r = open_member_path(m, opened, ARCHIVE_OPEN_TARGET_FAILED);
+        r != ARCHIVE_EXTRACT_OK)
         return r;
     const ArchivePath& p = opened.p;
     const std::string part = part_name(p.leaf);
@@ -227,7 +229,7 @@ int stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
         platform_set_errno();
         return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
     }
-    int result = write_part(archive, fd, p, part, m);
+    ArchiveExtractResult result = write_part(archive, fd, p, part, m);
     // A late write error shows only at close; it must not pass for a complete copy.
     if (close(fd) != 0 && result == ARCHIVE_EXTRACT_OK) {
         platform_set_errno();
@@ -248,9 +250,10 @@ int stage_file(FILE* archive, const ArchiveMember& m, std::string& staged) {
     return ARCHIVE_EXTRACT_OK;
 }
 
-int extract_directory_member(const ArchiveMember& m) {
+ArchiveExtractResult extract_directory_member(const ArchiveMember& m) {
     OpenedPath opened;
-    if (int r = open_member_path(m, opened, ARCHIVE_MKDIR_FAILED, ARCHIVE_EXTRACT_NO_DIRECTORY);
+    if (ArchiveExtractResult r =
+            open_member_path(m, opened, ARCHIVE_MKDIR_FAILED, ARCHIVE_EXTRACT_NO_DIRECTORY);
         r != ARCHIVE_EXTRACT_OK)
         return r;
     return extract_directory(opened.p);
@@ -281,7 +284,8 @@ void apply_mode(const ArchivePath& p, const ArchiveMember& m) {
 
 } // namespace
 
-int archive_stage_member(FILE* archive, const ArchiveMember* member, ArchiveStaged& staged) {
+ArchiveExtractResult archive_stage_member(FILE* archive, const ArchiveMember* member,
+                                          ArchiveStaged& staged) {
     staged = ArchiveStaged{member, {}};
     if (!archive || !member)
         return ARCHIVE_EXTRACT_NULL;
@@ -292,11 +296,12 @@ int archive_stage_member(FILE* archive, const ArchiveMember* member, ArchiveStag
     return stage_file(archive, *member, staged.part);
 }
 
-int archive_commit_member(const ArchiveStaged& staged) {
+ArchiveExtractResult archive_commit_member(const ArchiveStaged& staged) {
     if (staged.part.empty())
         return ARCHIVE_EXTRACT_OK; // a directory, made when it was staged
     OpenedPath opened;
-    if (int r = open_member_path(*staged.member, opened, ARCHIVE_OPEN_TARGET_FAILED);
+    if (ArchiveExtractResult r =
+            open_member_path(*staged.member, opened, ARCHIVE_OPEN_TARGET_FAILED);
         r != ARCHIVE_EXTRACT_OK)
         return r;
     const ArchivePath& p = opened.p;
@@ -327,9 +332,9 @@ void archive_discard_member(const ArchiveStaged& staged) {
         unlinkat(opened.p.dir_fd, staged.part.c_str(), 0);
 }
 
-int archive_extract_member(FILE* archive, const ArchiveMember* member) {
+ArchiveExtractResult archive_extract_member(FILE* archive, const ArchiveMember* member) {
     ArchiveStaged staged;
-    int result = archive_stage_member(archive, member, staged);
+    ArchiveExtractResult result = archive_stage_member(archive, member, staged);
     if (result != ARCHIVE_EXTRACT_OK)
         return result;
     result = archive_commit_member(staged);

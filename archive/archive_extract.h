@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-enum ArchiveExtractResult {
+enum ArchiveExtractResult : int {
     ARCHIVE_EXTRACT_OK = 0,
     ARCHIVE_EXTRACT_NULL = -1,
     ARCHIVE_EXTRACT_NO_DIRECTORY = -2,
@@ -28,13 +28,13 @@ struct ArchiveStaged {
 // hidden file beside member->name (relative to the current directory), created exclusively and
 // never through a link, with its final permission bits (mode & 0777) and synced: what is at
 // member->name itself does not change. A directory member is made at once (an existing one
-// kept). A failure leaves no new file. Returns one of ArchiveExtractResult, with
-// archive_last_error() set.
-int archive_stage_member(FILE* archive, const ArchiveMember* member, ArchiveStaged& staged);
+// kept). A failure leaves no new file; it sets archive_last_error().
+ArchiveExtractResult archive_stage_member(FILE* archive, const ArchiveMember* member,
+                                          ArchiveStaged& staged);
 
 // Renames a staged file over its target (a link there is replaced, an empty directory removed
-// first) and syncs the folder. One of ArchiveExtractResult.
-int archive_commit_member(const ArchiveStaged& staged);
+// first) and syncs the folder.
+ArchiveExtractResult archive_commit_member(const ArchiveStaged& staged);
 
 // Removes a staged file; its target stays as it was.
 void archive_discard_member(const ArchiveStaged& staged);
@@ -43,9 +43,8 @@ void archive_discard_member(const ArchiveStaged& staged);
 // member->name relative to the current directory. Parent directories are not created: a
 // directory member must come before the members inside it. A symbolic link at the target is
 // replaced, never followed: staged and committed at once, so that the target is wholly old or
-// wholly new at every moment. Returns one of ArchiveExtractResult, with archive_last_error()
-// set.
-int archive_extract_member(FILE* archive, const ArchiveMember* member);
+// wholly new at every moment. A failure sets archive_last_error().
+ArchiveExtractResult archive_extract_member(FILE* archive, const ArchiveMember* member);
 
 // Sets every member's permission bits (mode & 0777), the last member first, except for the
 // members skip gives true for; failures are ignored, and unsafe names and symbolic links are

@@ -13,7 +13,7 @@ struct ArchivePath {
     std::string leaf;
 };
 
-enum ArchivePathResult {
+enum ArchivePathResult : int {
     ARCHIVE_PATH_OK = 0,
     ARCHIVE_PATH_UNSAFE = 1,  // the name is unsafe, or a parent is a symbolic link
     ARCHIVE_PATH_MISSING = 2, // a parent cannot be opened (errno in the platform's last error)

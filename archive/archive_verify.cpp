@@ -80,9 +80,9 @@ bool add_range(FILE* archive, uint64_t offset, uint64_t size, Sha256& digest) {
     return true;
 }
 
-// Why a range's digest is not the one expected, or 0 when it is.
-int check_range(FILE* archive, uint64_t offset, uint64_t size, const unsigned char* expected,
-                int mismatch) {
+// Why a range's digest is not the one expected, or ARCHIVE_OKAY when it is.
+ArchiveErrorCode check_range(FILE* archive, uint64_t offset, uint64_t size,
+                             const unsigned char* expected, ArchiveErrorCode mismatch) {
     Sha256State digest = sha256_start();
     if (!digest)
         return ARCHIVE_NO_DIGEST_LIBRARY;
@@ -91,7 +91,7 @@ int check_range(FILE* archive, uint64_t offset, uint64_t size, const unsigned ch
         return ARCHIVE_READ_FAILED;
     if (!sha256_finish(*digest, got))
         return ARCHIVE_NO_DIGEST_LIBRARY;
-    return std::equal(got.begin(), got.end(), expected) ? 0 : mismatch;
+    return std::equal(got.begin(), got.end(), expected) ? ARCHIVE_OKAY : mismatch;
 }
 
 bool is_digest_member(const ArchiveMember& m) {
@@ -122,8 +122,9 @@ std::vector<unsigned char> read_digests(FILE* archive, const ArchiveMember* list
 
 // Checks every member's data, then the table, against the digests; the first member whose
 // bytes are wrong goes to bad.
-int check_digests(FILE* archive, const ArchiveMember* list, const ArchiveMember& digests,
-                  const Layout& layout, const ArchiveMember*& bad) {
+ArchiveErrorCode check_digests(FILE* archive, const ArchiveMember* list,
+                               const ArchiveMember& digests, const Layout& layout,
+                               const ArchiveMember*& bad) {
     bad = &digests;
     std::vector<unsigned char> expected = read_digests(archive, list, digests, layout.data_end);
     if (expected.empty())
@@ -133,7 +134,9 @@ int check_digests(FILE* archive, const ArchiveMember* list, const ArchiveMember&
         if (!archive_type_has_size(m->type))
             continue;
         bad = m;
-        if (int code = check_range(archive, m->offset, m->size, next, ARCHIVE_DIGEST_MISMATCH))
+        if (ArchiveErrorCode code =
+                check_range(archive, m->offset, m->size, next, ARCHIVE_DIGEST_MISMATCH);
+            code != ARCHIVE_OKAY)
             return code;
         next += archive_digest_size;
     }
@@ -145,7 +148,8 @@ int check_digests(FILE* archive, const ArchiveMember* list, const ArchiveMember&
                        ARCHIVE_TABLE_DIGEST_MISMATCH);
 }
 
-int refuse(int code, const ArchiveMember* member, const ArchiveMember** bad_member) {
+ArchiveVerifyResult refuse(ArchiveErrorCode code, const ArchiveMember* member,
+                           const ArchiveMember** bad_member) {
     archive_set_last_error(code);
     if (bad_member)
         *bad_member = member;
@@ -154,7 +158,8 @@ int refuse(int code, const ArchiveMember* member, const ArchiveMember** bad_memb
 
 } // namespace
 
-int archive_verify(FILE* archive, const ArchiveMember* list, const ArchiveMember** bad_member) {
+ArchiveVerifyResult archive_verify(FILE* archive, const ArchiveMember* list,
+                                   const ArchiveMember** bad_member) {
     if (bad_member)
         *bad_member = nullptr;
     Layout layout;
@@ -166,7 +171,8 @@ int archive_verify(FILE* archive, const ArchiveMember* list, const ArchiveMember
     const ArchiveMember* digests = digest_member(list);
     const ArchiveMember* bad = nullptr;
     if (digests) {
-        if (int code = check_digests(archive, list, *digests, layout, bad))
+        if (ArchiveErrorCode code = check_digests(archive, list, *digests, layout, bad);
+            code != ARCHIVE_OKAY)
             return refuse(code, bad, bad_member);
     }
     if ((bad = misplaced(list, layout.data_end)))

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-enum ArchiveVerifyResult {
+enum ArchiveVerifyResult : int {
     ARCHIVE_VERIFY_REFUSED = -1,      // archive_last_error() says why
     ARCHIVE_VERIFY_DIGESTS_MATCH = 0, // laid out as its table says, and every digest matches
     ARCHIVE_VERIFY_NO_DIGESTS = 1,    // laid out as its table says; it carries no digests
@@ -18,4 +18,5 @@ enum ArchiveVerifyResult {
 // member and the table itself must match them. On a refusal *bad_member, when bad_member is
 // given, is the first member whose bytes are wrong (the digest member for the table), or null
 // when the archive's trailer cannot be read again.
-int archive_verify(FILE* archive, const ArchiveMember* list, const ArchiveMember** bad_member);
+ArchiveVerifyResult archive_verify(FILE* archive, const ArchiveMember* list,
+                                   const ArchiveMember** bad_member);

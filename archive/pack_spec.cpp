@@ -55,7 +55,8 @@ bool pack_parse_line(const std::string& raw, std::vector<PackEntry>& entries) {
     return true;
 }
 
-int pack_read_spec(const char* path, std::vector<PackEntry>& entries, PackProblem& problem) {
+ArchiveErrorCode pack_read_spec(const char* path, std::vector<PackEntry>& entries,
+                                PackProblem& problem) {
     entries.clear();
     if (!path || !*path) {
         problem = {PACK_NULL_SPEC, {}};
@@ -70,13 +71,14 @@ int pack_read_spec(const char* path, std::vector<PackEntry>& entries, PackProble
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!pack_parse_line(line, entries)) {
-            problem = {-1, std::string(path) + ":" + std::to_string(number) + ": " + line};
-            return -1;
+            problem = {PACK_MALFORMED_LINE,
+                       std::string(path) + ":" + std::to_string(number) + ": " + line};
+            return PACK_MALFORMED_LINE;
         }
     }
     if (entries.empty()) {
         problem = {PACK_NO_MEMBERS, path};
         return PACK_NO_MEMBERS;
     }
-    return 0;
+    return ARCHIVE_OKAY;
 }

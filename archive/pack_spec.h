@@ -7,6 +7,8 @@
 // MODE is octal (0755). Empty lines and lines starting with '#' are skipped.
 #pragma once
 
+#include "archive/archive_error.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,12 +22,14 @@ struct PackEntry {
 
 // What went wrong, when the result is not 0.
 struct PackProblem {
-    int code = 0;       // one of 9 to 16, or -1 for a malformed line
-    std::string detail; // the path or line concerned
+    ArchiveErrorCode code = ARCHIVE_OKAY; // one of 9 to 16, or PACK_MALFORMED_LINE
+    std::string detail;                   // the path or line concerned
 };
 
-// Reads the entries of the spec file at path (null: code 16). 0, or the failure's code.
-int pack_read_spec(const char* path, std::vector<PackEntry>& entries, PackProblem& problem);
+// Reads the entries of the spec file at path (null: code 16). ARCHIVE_OKAY, or the failure's
+// code.
+ArchiveErrorCode pack_read_spec(const char* path, std::vector<PackEntry>& entries,
+                                PackProblem& problem);
 
 // Parses one line; false when it is malformed. Skipped lines give true and no entry.
 bool pack_parse_line(const std::string& line, std::vector<PackEntry>& entries);

@@ -166,7 +166,7 @@ Outcome pack_member(int out, const PackEntry& e, Packed& packed, PackProblem& no
 
 // The digest member, last: the digests of the data written, then that of the table so far.
 // Its data ends where the table begins, which is where the reader looks for it.
-int pack_digests(int out, Packed& packed, PackProblem& problem) {
+ArchiveErrorCode pack_digests(int out, Packed& packed, PackProblem& problem) {
     const PackEntry e{ARCHIVE_DATA, archive_digest_name, archive_digest_mode, {}};
     Sha256State digest = sha256_start();
     if (!digest || !sha256_add(*digest, packed.table.data(), packed.table.size()) ||
@@ -183,7 +183,7 @@ int pack_digests(int out, Packed& packed, PackProblem& problem) {
         return PACK_WRITE_FAILED;
     }
     append_record(packed.table, e, static_cast<uint32_t>(packed.digests.size()));
-    return 0;
+    return ARCHIVE_OKAY;
 }
 
 bool write_trailer(int out, const std::string& table) {
@@ -195,8 +195,8 @@ bool write_trailer(int out, const std::string& table) {
            write_all(out, trailer, sizeof trailer);
 }
 
-int pack_into(int out, const std::vector<PackEntry>& entries, std::vector<PackProblem>& skipped,
-              PackProblem& problem) {
+ArchiveErrorCode pack_into(int out, const std::vector<PackEntry>& entries,
+                           std::vector<PackProblem>& skipped, PackProblem& problem) {
     Packed packed;
     for (const auto& e : entries) {
         PackProblem note;
@@ -213,13 +213,13 @@ int pack_into(int out, const std::vector<PackEntry>& entries, std::vector<PackPr
         problem = {PACK_NO_MEMBERS, {}};
         return PACK_NO_MEMBERS;
     }
-    if (int code = pack_digests(out, packed, problem))
+    if (ArchiveErrorCode code = pack_digests(out, packed, problem); code != ARCHIVE_OKAY)
         return code;
     if (!write_trailer(out, packed.table)) {
         problem = {PACK_WRITE_FAILED, {}};
         return PACK_WRITE_FAILED;
     }
-    return 0;
+    return ARCHIVE_OKAY;
 }
 
 // Refuses, before anything is written, an archive that would replace one of its sources or
@@ -270,8 +270,8 @@ bool pack_same_file(const std::string& a, const std::string& b) {
 }
 #endif
 
-int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
-               std::vector<PackProblem>& skipped, PackProblem& problem) {
+ArchiveErrorCode pack_write(const std::vector<PackEntry>& entries, const char* out_path,
+                            std::vector<PackProblem>& skipped, PackProblem& problem) {
     if (entries.empty()) {
         problem = {PACK_NULL_LIST, {}};
         return PACK_NULL_LIST;
@@ -287,23 +287,23 @@ int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
         problem = {PACK_OPEN_OUTPUT_FAILED, out_path};
         return PACK_OPEN_OUTPUT_FAILED;
     }
-    int code = pack_into(out, entries, skipped, problem);
-    if (code == 0 && !sync_file(out)) {
+    ArchiveErrorCode code = pack_into(out, entries, skipped, problem);
+    if (code == ARCHIVE_OKAY && !sync_file(out)) {
         platform_set_errno();
         problem = {PACK_WRITE_FAILED, out_path};
         code = PACK_WRITE_FAILED;
     }
-    if (close(out) != 0 && code == 0) {
+    if (close(out) != 0 && code == ARCHIVE_OKAY) {
         platform_set_errno();
         problem = {PACK_WRITE_FAILED, out_path};
         code = PACK_WRITE_FAILED;
     }
     // The folder is synced after the rename, so the new name survives a power loss too.
-    if (code == 0 && !rename_file(temp, out_path)) {
+    if (code == ARCHIVE_OKAY && !rename_file(temp, out_path)) {
         problem = {PACK_OPEN_OUTPUT_FAILED, out_path};
         code = PACK_OPEN_OUTPUT_FAILED;
     }
-    if (code != 0)
+    if (code != ARCHIVE_OKAY)
         unlink(temp.c_str());
     return code;
 }

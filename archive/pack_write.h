@@ -10,12 +10,12 @@
 // archive_format.h), and renames it to out_path once complete and synced; temporaries that
 // killed runs left beside out_path are removed first. A
 // source that cannot be opened (code 10) or is empty (code 11) is left out and noted in
-// skipped; the table lists only what was written. 0, or the code of the failure that stopped
-// packing (9, 12, 13, 14), or of a refusal before anything was written: an output that is one
-// of the sources (27), member data the reader could not address past 4 GiB (26). After a
+// skipped; the table lists only what was written. ARCHIVE_OKAY, or the code of the failure that
+// stopped packing (9, 12, 13, 14), or of a refusal before anything was written: an output that is
+// one of the sources (27), member data the reader could not address past 4 GiB (26). After a
 // failure out_path is as it was.
-int pack_write(const std::vector<PackEntry>& entries, const char* out_path,
-               std::vector<PackProblem>& skipped, PackProblem& problem);
+ArchiveErrorCode pack_write(const std::vector<PackEntry>& entries, const char* out_path,
+                            std::vector<PackProblem>& skipped, PackProblem& problem);
 
 // Whether both paths exist and name the same file (links followed).
 bool pack_same_file(const std::string& a, const std::string& b);

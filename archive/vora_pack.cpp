@@ -35,14 +35,20 @@ const char usage[] =
     "left as it was), 3 too large: a member offset or size past 4 GiB, which the installer\n"
     "cannot read (nothing packed).\n";
 
-constexpr int kExitNothingPacked = 2;
-constexpr int kExitTooLarge = 3;
+// The exit status, as the usage text gives it.
+enum PackExit : int {
+    kExitPacked = 0,
+    kExitPackedWithGaps = 1,
+    kExitNothingPacked = 2,
+    kExitTooLarge = 3,
+};
 
 void report(const char* kind, const PackProblem& p, bool with_system_text) {
-    if (p.code > 0)
+    const bool has_text = p.code != PACK_MALFORMED_LINE;
+    if (has_text)
         archive_set_last_error(p.code);
     std::string line = std::string("vora-pack: ") + kind;
-    line += p.code > 0 ? archive_error_text(p.code) : "malformed line in spec file";
+    line += has_text ? archive_error_text(p.code) : "malformed line in spec file";
     if (!p.detail.empty())
         line += ": " + p.detail;
     if (with_system_text)
@@ -73,17 +79,17 @@ int main(int argc, char** argv) {
     }
     std::vector<PackEntry> entries;
     PackProblem problem;
-    if (pack_read_spec(argv[1], entries, problem) != 0) {
+    if (pack_read_spec(argv[1], entries, problem) != ARCHIVE_OKAY) {
         report("", problem, problem.code == PACK_OPEN_SPEC_FAILED);
         return kExitNothingPacked;
     }
     std::vector<PackProblem> skipped;
-    if (pack_write(entries, argv[2], skipped, problem) != 0) {
+    if (pack_write(entries, argv[2], skipped, problem) != ARCHIVE_OKAY) {
         report("", problem,
                problem.code == PACK_WRITE_FAILED || problem.code == PACK_OPEN_OUTPUT_FAILED);
         return problem.code == PACK_TOO_LARGE ? kExitTooLarge : kExitNothingPacked;
     }
     for (const auto& note : skipped)
         report("warning: ", note, false);
-    return skipped.empty() ? 0 : 1;
+    return skipped.empty() ? kExitPacked : kExitPackedWithGaps;
 }

@@ -1,7 +1,7 @@
 // voralic's exit codes, which scripts and monitoring tools test.
 #pragma once
 
-enum ExitCode {
+enum ExitCode : int {
     kExitOk = 0,
     kExitUsage = 2,         // unknown command or option, missing or malformed argument
     kExitNoServer = 3,      // no server answers, or the server text is refused or unreachable

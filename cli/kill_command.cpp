@@ -5,7 +5,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-int kill_exit_code(int result) {
+ExitCode kill_exit_code(EndJobResult result) {
     switch (result) {
     case kEndJobNotFound:
     case kEndJobDenied:
@@ -43,9 +43,13 @@ void run_kill(const CliOptions& options, const std::string& server, CommandOutco
         Connection* conn = open_target(server, out);
         if (!conn)
             break;
-        int result = end_job(conn, nullptr, job.pid, job.host.c_str());
+        EndJobResult result = end_job(conn, nullptr, job.pid, job.host.c_str());
         std::optional<ServerMessage> error = KillErrorMessage(result);
-        Json entry = {{"pid", job.pid}, {"host", job.host}, {"result", result}, {"ended", !error}};
+        // The JSON gives the result's number, which scripts read.
+        Json entry = {{"pid", job.pid},
+                      {"host", job.host},
+                      {"result", static_cast<int>(result)},
+                      {"ended", !error}};
         if (error) {
             entry["error"] = message_json(*error);
             if (!first_failure) {

@@ -27,9 +27,9 @@ void close_socket(Connection* c) {
 enum class Wait { Ready, TimedOut, Deadline, Failed };
 
 // Waits until the socket is readable (data or close), at most timeout_ms and never past the
-// exchange's deadline. Signals do not end it early; `interrupted`, when not 0, is set as the
-// last error when one came.
-Wait wait_readable(const Connection* c, int timeout_ms, int interrupted = 0) {
+// exchange's deadline. Signals do not end it early; `interrupted`, when not kNetOk, is set as
+// the last error when one came.
+Wait wait_readable(const Connection* c, int timeout_ms, NetError interrupted = kNetOk) {
     auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
     const bool clipped = c->deadline < end;
     if (clipped)
@@ -44,7 +44,7 @@ Wait wait_readable(const Connection* c, int timeout_ms, int interrupted = 0) {
             return clipped ? Wait::Deadline : Wait::TimedOut;
         if (errno != EINTR)
             return Wait::Failed;
-        if (interrupted)
+        if (interrupted != kNetOk)
             net_set_error(interrupted);
     }
 }
@@ -117,10 +117,13 @@ long recv_some(Connection* c, unsigned char* dst, size_t missing, bool dont_wait
     }
 }
 
+// recv_or_wait's result when its wait ended without data (recv gives -1 or a length).
+constexpr long kNoData = -2;
+
 // Bytes the socket already holds are taken without a wait, so a reply stream costs one system
 // call per segment rather than two; only an empty socket is waited on, for at most wait_ms.
-// -2 when the wait ended without data, the error and, past the deadline or without any answer,
-// the reply end set.
+// kNoData when the wait ended without data, the error and, past the deadline or without any
+// answer, the reply end set.
 long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, WaitCodes codes) {
     long r = recv_some(c, dst, missing, true);
     if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
@@ -128,13 +131,13 @@ long recv_or_wait(Connection* c, unsigned char* dst, size_t missing, int wait, W
     Wait w = wait_readable(c, wait, codes.interrupted);
     if (w == Wait::Deadline) {
         deadline_passed(c);
-        return -2;
+        return kNoData;
     }
     if (w != Wait::Ready) {
         net_set_error(w == Wait::TimedOut ? codes.timed_out : codes.failed);
         if (w == Wait::TimedOut && c->received == 0)
             note_reply_end({ReplyBreach::NoAnswer, whole_seconds(wait), 0});
-        return -2;
+        return kNoData;
     }
     return recv_some(c, dst, missing, false);
 }
@@ -144,7 +147,7 @@ bool read_exact(Connection* c, unsigned char* dst, size_t n, int wait, WaitCodes
     size_t got = take_buffered(c, dst, n);
     while (got < n) {
         long r = recv_or_wait(c, dst + got, n - got, wait, codes);
-        if (r == -2)
+        if (r == kNoData)
             return false;
         if (r == 0) {
             net_set_error(kNetErrClosed);

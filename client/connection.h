@@ -43,20 +43,21 @@ constexpr int kFirstByteWaitMs = 10000;
 constexpr int kPrefixRestWaitMs = 3000;
 constexpr int kPayloadWaitMs = 10000;
 
-// The last-error codes of each of those waits: timed out, failed, interrupted (0: none is set).
+// The last-error codes of each of those waits: timed out, failed, interrupted.
 struct WaitCodes {
-    int timed_out;
-    int failed;
-    int interrupted;
+    NetError timed_out;
+    NetError failed;
+    NetError interrupted; // kNetOk: none is set
 };
-constexpr WaitCodes kFirstByteCodes{kNetErrTimeout, kNetErrRecv, 0};
+constexpr WaitCodes kFirstByteCodes{kNetErrTimeout, kNetErrRecv, kNetOk};
 constexpr WaitCodes kPrefixRestCodes{kNetErrTooLong, kNetErrTooLong, kNetErrInterrupted};
-constexpr WaitCodes kPayloadCodes{kNetErrRecv, kNetErrRecv, 0};
+constexpr WaitCodes kPayloadCodes{kNetErrRecv, kNetErrRecv, kNetOk};
 
 // 1 when the socket layer is ready (Winsock started), else 0.
 int net_init();
 
-// A dotted quad is converted without a lookup; other names go to the resolver. Error 1.
+// A dotted quad is converted without a lookup; other names go to the resolver. kNetErrResolve
+// when it fails.
 std::optional<in_addr> resolve_host(const char* name);
 
 // The resolver's official (canonical) name of a host; nothing when it cannot be resolved.
@@ -64,7 +65,7 @@ std::optional<std::string> resolve_official_name(const char* name);
 
 // A connected, blocking connection to one member of the entry, or NULL. Waits in seconds,
 // negative: no limit; the preferred member (-1: none) is tried alone first for `first_wait`.
-// Ports outside 1 to 65535 are refused with error 16. `chosen` changes only on success.
+// Ports outside 1 to 65535 are refused with kNetErrBadPort. `chosen` changes only on success.
 Connection* open_server(const ServerEntry* entry, int preferred, double first_wait,
                         double total_wait, int* chosen);
 

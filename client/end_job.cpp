@@ -39,7 +39,7 @@ std::string job_user(const char* user) {
 
 } // namespace
 
-int end_job(Connection* conn, const char* user, uint32_t pid, const char* host) {
+EndJobResult end_job(Connection* conn, const char* user, uint32_t pid, const char* host) {
     std::optional<JobEndKey> key = job_end_key_from_settings();
     if (!key) {
         conn_close(conn);

@@ -29,7 +29,7 @@ struct Run {
     size_t got = 0;          // bytes of the prefix, then of the payload
     std::vector<unsigned char> payload;
     Clock::time_point io_deadline;
-    int io_error = 0; // the error when io_deadline passes
+    NetError io_error = kNetOk; // the error when io_deadline passes
     // The exchange's own bounds, from the moment it is connected.
     Clock::time_point start;
     Clock::time_point deadline;
@@ -44,14 +44,14 @@ Clock::time_point after_ms(Clock::time_point t, int ms) {
     return t + std::chrono::milliseconds(ms);
 }
 
-void fail_open(Run& r, Exchange& x, int error) {
+void fail_open(Run& r, Exchange& x, NetError error) {
     x.finished = true;
     x.ended = Clock::now();
     x.open_error = error;
     r.phase = Phase::Done;
 }
 
-void end_exchange(Run& r, Exchange& x, int error) {
+void end_exchange(Run& r, Exchange& x, NetError error) {
     conn_close(r.conn);
     r.conn = nullptr;
     r.payload = {};
@@ -63,7 +63,7 @@ void end_exchange(Run& r, Exchange& x, int error) {
 
 // A wait of `ms` for the next step, which ends with `error`, unless the exchange's deadline
 // comes first.
-void arm(Run& r, Clock::time_point now, int ms, int error) {
+void arm(Run& r, Clock::time_point now, int ms, NetError error) {
     r.io_deadline = after_ms(now, ms);
     r.io_error = error;
     if (r.deadline < r.io_deadline) {
@@ -81,7 +81,7 @@ int64_t ms_between(Clock::time_point from, Clock::time_point to) {
 }
 
 // Ends the exchange at a bound; `end.breach` None with the deadline's error: the deadline.
-void end_at_bound(Run& r, Exchange& x, int error, ReplyEnd end) {
+void end_at_bound(Run& r, Exchange& x, NetError error, ReplyEnd end) {
     x.bound = end;
     end_exchange(r, x, error);
 }

@@ -45,10 +45,10 @@ struct Exchange {
     bool opened = false;              // a connection was made
     int chosen = -1;                  // the member connected to
     Connection* connection = nullptr; // connect_only: non-blocking still, the caller's to close
-    int open_error = 0;               // without a connection: the error open_server leaves
+    NetError open_error = kNetOk;     // without a connection: the error open_server leaves
     bool sent = false;
-    int end_error = 0; // how the replies ended: 0 the handler had enough, else a NetError code
-    ReplyEnd bound;    // past a bound of exchange_bounds.h, or without any answer: why
+    NetError end_error = kNetOk; // how the replies ended: kNetOk the handler had enough
+    ReplyEnd bound;              // past a bound of exchange_bounds.h, or without any answer: why
     int replies = 0;
     size_t records = 0;                          // replies after which the handler wanted more
     std::chrono::steady_clock::time_point ended; // when it finished

@@ -52,7 +52,7 @@ Connection* start_attempt(const ServerMember& member, int index) {
     return c;
 }
 
-void decide_failed(MemberAttempts& a, int error) {
+void decide_failed(MemberAttempts& a, NetError error) {
     attempts_close(a);
     a.state = AttemptsState::Failed;
     a.error = error;
@@ -67,7 +67,7 @@ void decide_connected(MemberAttempts& a, Connection* c) {
 // Every member in order; one that connects at once ends the starting.
 void begin_all(MemberAttempts& a, Clock::time_point now) {
     // Without a pending attempt the error of the last start is the one reported.
-    int last_error = kNetOk;
+    NetError last_error = kNetOk;
     bool pending = false;
     for (int i = 0; i < a.count; ++i) {
         Connection* c = start_attempt(a.entry->members[i], i);
@@ -92,7 +92,7 @@ void begin_all(MemberAttempts& a, Clock::time_point now) {
 
 // The preferred member alone gets one wait; after it the others are tried too, unless it is
 // the only member or the total wait has no limit.
-void preferred_failed(MemberAttempts& a, int error, Clock::time_point now) {
+void preferred_failed(MemberAttempts& a, NetError error, Clock::time_point now) {
     attempts_close(a);
     a.preferred = -1;
     if (a.count == 1 || a.waits.total < 0)
@@ -115,7 +115,7 @@ void member_failed(MemberAttempts& a, Clock::time_point now) {
         decide_failed(a, kNetErrConnect);
 }
 
-void end_wait(MemberAttempts& a, int error, Clock::time_point now) {
+void end_wait(MemberAttempts& a, NetError error, Clock::time_point now) {
     if (a.preferred >= 0)
         preferred_failed(a, error, now);
     else

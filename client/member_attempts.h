@@ -31,10 +31,10 @@ struct MemberAttempts {
     AttemptsClock::time_point wait_start;        // when the current wait began
     double remaining = 0;                        // its length; negative: no limit
     Connection* winner = nullptr;                // Connected: non-blocking still
-    int error = 0;                               // Failed: the last error it leaves
+    NetError error = kNetOk;                     // Failed: the last error it leaves
 };
 
-// Starts the attempts. A null entry or one without members fails with error 0.
+// Starts the attempts. A null entry or one without members fails with kNetOk.
 void attempts_begin(MemberAttempts& a, const ServerEntry* entry, int preferred, OpenWaits waits,
                     AttemptsClock::time_point now);
 

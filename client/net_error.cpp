@@ -11,7 +11,7 @@ constexpr int kSlots = 4;
 // Slots are claimed once by compare-and-swap, so no lock is needed and no slot is torn.
 struct Slot {
     std::atomic<size_t> owner{0}; // hash of the thread id + 1; 0 = free
-    std::atomic<int> code{0};
+    std::atomic<NetError> code{kNetOk};
 };
 Slot slots[kSlots];
 
@@ -37,10 +37,10 @@ Slot& slot_of_thread() {
 
 } // namespace
 
-void net_set_error(int code) {
+void net_set_error(NetError code) {
     slot_of_thread().code.store(code, std::memory_order_relaxed);
 }
 
-int net_take_error() {
-    return slot_of_thread().code.exchange(0, std::memory_order_relaxed);
+NetError net_take_error() {
+    return slot_of_thread().code.exchange(kNetOk, std::memory_order_relaxed);
 }

@@ -1,7 +1,10 @@
-// The client's last network error: a small code kept per calling thread.
+// The client's last network error: a small code kept per calling thread, set by every
+// connection operation. Unlike the platform's and the archive's last errors, which stay until
+// the next failure, it is read once: net_take_error() returns it and resets it to kNetOk, so a
+// caller sees what the operations since its last look left.
 #pragma once
 
-enum NetError {
+enum NetError : int {
     kNetOk = 0,
     kNetErrResolve = 1,      // the host name cannot be resolved
     kNetErrConnect = 2,      // the connection attempt failed
@@ -20,7 +23,7 @@ enum NetError {
 };
 
 // Four slots told apart by thread id; a fifth and further thread shares the first slot.
-void net_set_error(int code);
+void net_set_error(NetError code);
 
-// The calling thread's code, which is reset to 0.
-int net_take_error();
+// The calling thread's code, which is reset to kNetOk.
+NetError net_take_error();

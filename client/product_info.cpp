@@ -65,7 +65,7 @@ int request_product_info(Connection* conn, const char* vendor, const char* produ
     if (items)
         items[0] = nullptr;
     if (!conn)
-        return -1;
+        return kProductInfoFailed;
     uint32_t nonce = static_cast<uint32_t>(std::time(nullptr) & 0xffffffffu);
     std::vector<unsigned char> req;
     if (vendor && product)
@@ -73,20 +73,20 @@ int request_product_info(Connection* conn, const char* vendor, const char* produ
     if (req.empty()) {
         net_set_error(kNetErrTooLong);
         conn_close(conn);
-        return -1;
+        return kProductInfoFailed;
     }
     if (!send_request(conn, req.data(), req.size()))
-        return -1;
+        return kProductInfoFailed;
     unsigned char reply[kProductReplyMax];
     long got = conn_recv(conn, reply, sizeof reply);
     conn_close(conn);
     if (got < 0)
-        return -1;
+        return kProductInfoFailed;
     size_t n = static_cast<size_t>(got);
     if (n < 2 || get_u16le(reply) != kReplyProductInfo)
-        return -2;
+        return kProductInfoOtherReply;
     if (n <= kDigestSize || n < 4 + kDigestSize || !reply_digest_ok(req.data() + 2, reply, n))
-        return -3;
+        return kProductInfoBadDigest;
     if (items)
         store_items(reply, n, items);
     return get_u16le(reply + 2);

@@ -182,33 +182,33 @@ void decode_job_record(const unsigned char* payload, size_t length, JobRecord& r
     decode_start(r);
 }
 
-int request_run_list(Connection* conn) {
-    return send_code_request(conn, kReqRunList) ? 0 : -1;
+RequestResult request_run_list(Connection* conn) {
+    return send_code_request(conn, kReqRunList) ? kRequestSent : kRequestFailed;
 }
 
-int request_wait_list(Connection* conn) {
-    return send_code_request(conn, kReqWaitList) ? 0 : -1;
+RequestResult request_wait_list(Connection* conn) {
+    return send_code_request(conn, kReqWaitList) ? kRequestSent : kRequestFailed;
 }
 
-int read_job_record(Connection* conn, JobRecord* record) {
+ReadResult read_job_record(Connection* conn, JobRecord* record) {
     unsigned char buffer[kJobReplyCapacity];
     const unsigned char* p = nullptr;
     long n = conn_recv_view(conn, buffer, sizeof buffer, &p);
     uint16_t code = n >= 2 ? get_u16le(p) : 0;
     if (code != kReplyRunJob && code != kReplyWaitJob) {
         conn_close(conn);
-        return -1;
+        return kReadEnd;
     }
     if (record)
         decode_job_record(p, static_cast<size_t>(n), *record);
-    return 0;
+    return kReadOne;
 }
 
-int request_server_info(Connection* conn) {
-    return send_code_request(conn, kReqServerInfo) ? 0 : -1;
+RequestResult request_server_info(Connection* conn) {
+    return send_code_request(conn, kReqServerInfo) ? kRequestSent : kRequestFailed;
 }
 
-int read_info_line(Connection* conn, char* text, size_t size) {
+ReadResult read_info_line(Connection* conn, char* text, size_t size) {
     char area[kInfoArea];
     size_t used = 0;
     // Every byte of the area may be filled: the newline that ends it is dropped, not terminated.
@@ -216,47 +216,47 @@ int read_info_line(Connection* conn, char* text, size_t size) {
         long n = conn_recv(conn, area + used, sizeof area - used);
         if (n <= 0) {
             conn_close(conn);
-            return -1;
+            return kReadEnd;
         }
         used += static_cast<size_t>(n);
     }
     copy_text(text, size, std::string_view(area, used - 1));
-    return 0;
+    return kReadOne;
 }
 
-int request_license_summary(Connection* conn, int option) {
+RequestResult request_license_summary(Connection* conn, int option) {
     unsigned char payload[4];
     put_u16le(kReqSummary, payload);
     put_u16le(option ? 1 : 0, payload + 2);
-    return send_request(conn, payload, sizeof payload) ? 0 : -1;
+    return send_request(conn, payload, sizeof payload) ? kRequestSent : kRequestFailed;
 }
 
-int read_summary_text(Connection* conn, char* text, size_t size) {
+ReadResult read_summary_text(Connection* conn, char* text, size_t size) {
     char p[kSummaryCapacity];
     long n = conn_recv(conn, p, sizeof p);
     if (n <= 0) {
         conn_close(conn);
-        return -1;
+        return kReadEnd;
     }
     copy_text(text, size, std::string_view(p, static_cast<size_t>(n)));
-    return 0;
+    return kReadOne;
 }
 
-int request_vendor_list(Connection* conn) {
+VendorListResult request_vendor_list(Connection* conn) {
     if (!conn)
-        return -1;
-    return send_code_request(conn, kReqVendorList) ? 0 : -2;
+        return kVendorListNoConnection;
+    return send_code_request(conn, kReqVendorList) ? kVendorListSent : kVendorListSendFailed;
 }
 
-int read_vendor_line(Connection* conn, char* text, size_t size) {
+ReadResult read_vendor_line(Connection* conn, char* text, size_t size) {
     if (!conn || !text)
-        return -1;
+        return kReadEnd;
     unsigned char p[kVendorReplyCapacity];
     long n = conn_recv(conn, p, sizeof p);
     uint16_t code = n >= 2 ? get_u16le(p) : 0;
     if (code != kReplyVendorLine && code != kReplyProductLine) {
         conn_close(conn);
-        return -1;
+        return kReadEnd;
     }
     const bool vendor = code == kReplyVendorLine;
     const char* const keys[3] = {vendor ? "FILE=" : "PRODUCT=", vendor ? "VENDOR=" : "DESCRIPTION=",
@@ -273,5 +273,5 @@ int read_vendor_line(Connection* conn, char* text, size_t size) {
     else
         std::snprintf(text, size, "   %-32s %s   %s", values[0].c_str(), values[2].c_str(),
                       values[1].c_str());
-    return 0;
+    return kReadOne;
 }

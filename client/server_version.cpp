@@ -27,10 +27,10 @@ double leading_number(std::string_view s) {
 
 float query_server_version(Connection* conn, char* text, size_t size) {
     if (!net_init() || !conn)
-        return -1;
+        return kVersionNoNetwork;
     copy_text(text, size, "");
     if (!send_code_request(conn, kReqVersion))
-        return -2;
+        return kVersionSendFailed;
     static thread_local unsigned char reply[kVersionReplyRoom];
     long n = conn_recv(conn, reply, sizeof reply);
     conn_close(conn);
@@ -39,9 +39,9 @@ float query_server_version(Connection* conn, char* text, size_t size) {
 
 float version_from_reply(const unsigned char* reply, long n, char* text, size_t size) {
     if (n < 2)
-        return -3;
+        return kVersionShortReply;
     if (get_u16le(reply) != kReplyVersion)
-        return -4;
+        return kVersionOtherReply;
     std::string_view version = fixed_text(reply + 2, static_cast<size_t>(n) - 2);
     copy_text(text, size, version);
     return static_cast<float>(leading_number(version));

@@ -14,10 +14,10 @@ using ProbeWaits = ExchangeWaits;
 
 // One entry's answer, the same a probe of that entry alone would give.
 struct VersionProbe {
-    bool finished = false; // false: probing ended before this entry was done
-    bool opened = false;   // a connection was made and the request was tried
-    int open_error = 0;    // without a connection: the error open_server leaves
-    float version = -1;    // once opened: query_server_version's result
+    bool finished = false;        // false: probing ended before this entry was done
+    bool opened = false;          // a connection was made and the request was tried
+    NetError open_error = kNetOk; // without a connection: the error open_server leaves
+    float version = -1;           // once opened: query_server_version's result
     std::string version_text;
     ReplyEnd bound; // the reply ended at a bound of its exchange, or never began
 };

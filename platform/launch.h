@@ -14,9 +14,20 @@ enum LaunchResult : intptr_t {
     kLaunchAccessDenied = 5,
     kLaunchOutOfMemory = 8,
     kLaunchBadFormat = 11,
+    kLaunchSharingViolation = 26,
+    kLaunchAssociationIncomplete = 27,
+    kLaunchDdeTimedOut = 28,
+    kLaunchDdeFailed = 29,
+    kLaunchDdeBusy = 30,
     kLaunchNoAssociation = 31,
+    kLaunchDllNotFound = 32,
     kLaunchOk = 42,
 };
+
+// Whether a launch result is a success (above 32).
+constexpr bool platform_launched(intptr_t result) {
+    return result > kLaunchDllNotFound;
+}
 
 // An executable file runs directly with params split at blanks, in dir when given; hidden, its
 // output goes to /dev/null. Anything else opens through xdg-open. The Windows consoles

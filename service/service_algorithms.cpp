@@ -36,35 +36,30 @@ ServiceHandle open_service(const ServiceOps& ops, const Opened& manager, const s
     return ops.open_service(ops.self, manager.handle, name, rights);
 }
 
-// The manager and one service opened with their rights, closed again in reverse order.
-// `failed` is -1 when the manager could not be opened, -2 the service, 0 when both are open.
+// The manager and one service opened with their rights, closed again in reverse order; each
+// is null when it could not be opened (the service also when the manager was not).
 struct OpenedService {
     Opened manager;
     Opened service;
-    int failed;
 
     OpenedService(const ServiceOps& ops, const std::string& name, uint32_t manager_rights,
                   uint32_t service_rights)
         : manager(ops, open_manager(ops, manager_rights)),
-          service(ops, manager ? open_service(ops, manager, name, service_rights) : nullptr),
-          failed(!manager   ? -1
-                 : !service ? -2
-                            : 0) {}
+          service(ops, manager ? open_service(ops, manager, name, service_rights) : nullptr) {}
 };
 
 bool query(const ServiceOps& ops, const Opened& service, ServiceStatus* status) {
     return ops.query_status(ops.self, service.handle, status);
 }
 
-// The service opened for its status and more, and the status read: `failed` is also -3 when it
-// cannot be asked.
+// The service opened for its status and more, and the status read when it opened.
 struct QueriedService : OpenedService {
     ServiceStatus status;
+    bool queried = false;
 
     QueriedService(const ServiceOps& ops, const std::string& name, uint32_t service_rights)
         : OpenedService(ops, name, SC_MANAGER_CONNECT, service_rights | SERVICE_QUERY_STATUS) {
-        if (!failed && !query(ops, service, &status))
-            failed = -3;
+        queried = service && query(ops, service, &status);
     }
 };
 
@@ -97,60 +92,63 @@ void wait_for_start(const ServiceOps& ops, const Opened& service, ServiceStatus&
     }
 }
 
-// Polls until the service is stopped: 1, or -3 on a failed query, -4 past the stop limit.
-int wait_for_stop(const ServiceOps& ops, const Opened& service, uint32_t started) {
+// Polls until the service is stopped, a query fails or the stop limit is passed.
+ServiceStopResult wait_for_stop(const ServiceOps& ops, const Opened& service, uint32_t started) {
     for (;;) {
         pause(ops);
         ServiceStatus status;
         if (!query(ops, service, &status))
-            return -3;
+            return kServiceStopQueryFailed;
         if (status.state == SERVICE_STOPPED)
-            return 1;
+            return kServiceStopped;
         if (since(ops, started) > service_stop_limit_ms)
-            return -4;
+            return kServiceStopTimedOut;
     }
 }
 
 // Opens the manager and the service with the given rights and closes them again.
 int can_open(const ServiceOps& ops, const std::string& name, uint32_t manager_rights,
              uint32_t service_rights) {
-    return OpenedService(ops, name, manager_rights, service_rights).failed == 0 ? 1 : 0;
+    return OpenedService(ops, name, manager_rights, service_rights).service ? 1 : 0;
 }
 
-int change_config(const ServiceOps& ops, const std::string& name,
-                  const ServiceConfigChange& change) {
+ServiceChangeResult change_config(const ServiceOps& ops, const std::string& name,
+                                  const ServiceConfigChange& change) {
     OpenedService opened(ops, name, SC_MANAGER_CONNECT,
                          SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG);
-    if (opened.failed)
-        return opened.failed;
-    return ops.change_config(ops.self, opened.service.handle, change) ? 0 : -3;
+    if (!opened.manager)
+        return kServiceChangeNoManager;
+    if (!opened.service)
+        return kServiceChangeNoService;
+    return ops.change_config(ops.self, opened.service.handle, change) ? kServiceChanged
+                                                                      : kServiceChangeFailed;
 }
 
 // The configuration of a service for the path and start-type queries: the size probe, then
-// the query. The codes are those of the start-type query; the path query only needs success.
-int read_config(const ServiceOps& ops, const std::string& name, ServiceConfig* config) {
+// the query. Why it failed, in the start-type query's terms; none when it was read.
+std::optional<ServiceStartTypeResult> read_config(const ServiceOps& ops, const std::string& name,
+                                                  ServiceConfig* config) {
     Opened manager(ops, open_manager(ops, SC_MANAGER_CONNECT));
     if (!manager)
-        return -2;
+        return kServiceStartTypeNoManager;
     Opened service(ops, open_service(ops, manager, name, SERVICE_QUERY_CONFIG));
     if (!service)
-        return -3;
+        return kServiceStartTypeNoService;
     size_t size = 0;
     if (!ops.probe_config(ops.self, service.handle, &size))
-        return -4;
+        return kServiceStartTypeProbeFailed;
     if (!ops.query_config(ops.self, service.handle, size, config))
-        return -5;
-    return 0;
+        return kServiceStartTypeQueryFailed;
+    return std::nullopt;
 }
 
-// 1 created, 0 already installed, -2 any other failure.
-int create(const ServiceOps& ops, const Opened& manager, const std::string& name,
-           const std::string& binary_path) {
+ServiceInstallResult create(const ServiceOps& ops, const Opened& manager, const std::string& name,
+                            const std::string& binary_path) {
     CreateResult result = CreateResult::failed;
     Opened service(ops, ops.create_service(ops.self, manager.handle, name, binary_path, &result));
     if (service)
-        return 1;
-    return result == CreateResult::exists ? 0 : -2;
+        return kServiceInstalled;
+    return result == CreateResult::exists ? kServiceAlreadyInstalled : kServiceInstallFailed;
 }
 
 } // namespace
@@ -172,125 +170,146 @@ std::string service_binary_path_for(const std::string& exe_name) {
            exe_name;
 }
 
-int service_install(const ServiceOps& ops, const std::string& name, const std::string& exe_name) {
+ServiceInstallResult service_install(const ServiceOps& ops, const std::string& name,
+                                     const std::string& exe_name) {
     Opened manager(ops, open_manager(ops, SC_MANAGER_CREATE_SERVICE));
     if (!manager)
-        return -1;
+        return kServiceInstallNoManager;
     std::string path = service_binary_path_for(exe_name);
     if (path.empty())
-        return -2;
+        return kServiceInstallFailed;
     return create(ops, manager, name, path);
 }
 
-int service_install_path(const ServiceOps& ops, const std::string& name,
-                         const std::string& binary_path) {
+ServiceInstallResult service_install_path(const ServiceOps& ops, const std::string& name,
+                                          const std::string& binary_path) {
     Opened manager(ops, open_manager(ops, SC_MANAGER_CREATE_SERVICE));
     if (!manager)
-        return -1;
+        return kServiceInstallNoManager;
     return create(ops, manager, name, binary_path);
 }
 
-int service_uninstall(const ServiceOps& ops, const std::string& name) {
+ServiceUninstallResult service_uninstall(const ServiceOps& ops, const std::string& name) {
     OpenedService opened(ops, name, SC_MANAGER_CREATE_SERVICE, SERVICE_ALL_ACCESS);
-    if (opened.failed)
-        return opened.failed;
+    if (!opened.manager)
+        return kServiceUninstallNoManager;
+    if (!opened.service)
+        return kServiceUninstallNoService;
     ServiceStatus status;
     if (query(ops, opened.service, &status) && status.state != SERVICE_STOPPED)
-        return -3;
-    return ops.delete_service(ops.self, opened.service.handle) ? 1 : -4;
+        return kServiceUninstallNotStopped;
+    return ops.delete_service(ops.self, opened.service.handle) ? kServiceUninstalled
+                                                               : kServiceUninstallFailed;
 }
 
-int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv) {
+ServiceStartResult service_start(const ServiceOps& ops, const std::string& name, int argc,
+                                 const char** argv) {
     QueriedService s(ops, name, SERVICE_START);
-    if (s.failed)
-        return s.failed;
+    if (!s.manager)
+        return kServiceStartNoManager;
+    if (!s.service)
+        return kServiceStartNoService;
+    if (!s.queried)
+        return kServiceStartQueryFailed;
     if (s.status.state == SERVICE_RUNNING)
-        return 0;
+        return kServiceAlreadyRunning;
     if (s.status.state != SERVICE_START_PENDING) {
         if (!ops.start(ops.self, s.service.handle, argc, argv))
-            return -4;
+            return kServiceStartRequestFailed;
         if (!query(ops, s.service, &s.status))
-            return -5;
+            return kServiceStartRequeryFailed;
     }
     wait_for_start(ops, s.service, s.status);
-    return s.status.state == SERVICE_RUNNING ? 1 : -6;
+    return s.status.state == SERVICE_RUNNING ? kServiceStarted : kServiceStartNotRunning;
 }
 
-int service_stop(const ServiceOps& ops, const std::string& name) {
+ServiceStopResult service_stop(const ServiceOps& ops, const std::string& name) {
     QueriedService s(ops, name, SERVICE_STOP);
-    if (s.failed)
-        return s.failed;
+    if (!s.manager)
+        return kServiceStopNoManager;
+    if (!s.service)
+        return kServiceStopNoService;
+    if (!s.queried)
+        return kServiceStopQueryFailed;
     if (s.status.state == SERVICE_STOPPED)
-        return 0;
+        return kServiceAlreadyStopped;
     uint32_t started = ops.tick_ms(ops.self);
     while (s.status.state == SERVICE_STOP_PENDING) {
         pause(ops);
         if (!query(ops, s.service, &s.status))
-            return -3;
+            return kServiceStopQueryFailed;
         if (s.status.state == SERVICE_STOPPED)
-            return 1;
+            return kServiceStopped;
         if (since(ops, started) > service_stop_limit_ms)
-            return -4;
+            return kServiceStopTimedOut;
     }
     if (!ops.send_stop(ops.self, s.service.handle))
-        return -5;
+        return kServiceStopRequestFailed;
     if (!query(ops, s.service, &s.status))
-        return -3;
+        return kServiceStopQueryFailed;
     if (s.status.state == SERVICE_STOPPED)
-        return 1;
+        return kServiceStopped;
     return wait_for_stop(ops, s.service, started);
 }
 
-int service_query_state(const ServiceOps& ops, const std::string& name) {
+// The manager's state as it is: the states 1 to 7 are the result's first seven values.
+ServiceStateResult service_query_state(const ServiceOps& ops, const std::string& name) {
     QueriedService s(ops, name, 0);
-    return s.failed ? s.failed : static_cast<int>(s.status.state);
+    if (!s.manager)
+        return kServiceStateNoManager;
+    if (!s.service)
+        return kServiceStateNoService;
+    if (!s.queried)
+        return kServiceStateQueryFailed;
+    return static_cast<ServiceStateResult>(s.status.state);
 }
 
 std::optional<std::string> service_get_binary_path(const ServiceOps& ops, const std::string& name) {
     ServiceConfig config;
-    if (read_config(ops, name, &config) != 0)
+    if (read_config(ops, name, &config))
         return std::nullopt;
     return config.binary_path;
 }
 
-int service_set_binary_path(const ServiceOps& ops, const std::string& name,
-                            const std::string& binary_path) {
+ServiceChangeResult service_set_binary_path(const ServiceOps& ops, const std::string& name,
+                                            const std::string& binary_path) {
     ServiceConfigChange change;
     change.binary_path = binary_path;
     return change_config(ops, name, change);
 }
 
-int service_set_start_type(const ServiceOps& ops, const std::string& name, int mode) {
+ServiceChangeResult service_set_start_type(const ServiceOps& ops, const std::string& name,
+                                           int mode) {
     ServiceConfigChange change;
     switch (mode) {
-    case 1:
+    case kServiceStartAutomatic:
         change.start_type = SERVICE_AUTO_START;
         break;
-    case 0:
+    case kServiceStartOnDemand:
         change.start_type = SERVICE_DEMAND_START;
         break;
-    case -1:
+    case kServiceStartDisabled:
         change.start_type = SERVICE_DISABLED;
         break;
     default:
-        return -4;
+        return kServiceChangeUnknownMode;
     }
     return change_config(ops, name, change);
 }
 
-int service_get_start_type(const ServiceOps& ops, const std::string& name) {
+ServiceStartTypeResult service_get_start_type(const ServiceOps& ops, const std::string& name) {
     ServiceConfig config;
-    if (int failed = read_config(ops, name, &config))
-        return failed;
+    if (std::optional<ServiceStartTypeResult> failed = read_config(ops, name, &config))
+        return *failed;
     switch (config.start_type) {
     case SERVICE_AUTO_START:
-        return 1;
+        return kServiceStartAutomatic;
     case SERVICE_DEMAND_START:
-        return 0;
+        return kServiceStartOnDemand;
     case SERVICE_DISABLED:
-        return -1;
+        return kServiceStartDisabled;
     default:
-        return -7;
+        return kServiceStartOtherType;
     }
 }
 

@@ -1,6 +1,8 @@
-// The service operations written once over the primitives of a service manager.
+// The service operations written once over the primitives of a service manager, with the
+// results of service_control.h.
 #pragma once
 
+#include "service/service_control.h"
 #include "service/service_ops.h"
 
 #include <optional>
@@ -10,18 +12,21 @@
 constexpr uint32_t service_poll_ms = 250;
 constexpr uint32_t service_stop_limit_ms = 30000;
 
-int service_install(const ServiceOps& ops, const std::string& name, const std::string& exe_name);
-int service_install_path(const ServiceOps& ops, const std::string& name,
-                         const std::string& binary_path);
-int service_uninstall(const ServiceOps& ops, const std::string& name);
-int service_start(const ServiceOps& ops, const std::string& name, int argc, const char** argv);
-int service_stop(const ServiceOps& ops, const std::string& name);
-int service_query_state(const ServiceOps& ops, const std::string& name);
+ServiceInstallResult service_install(const ServiceOps& ops, const std::string& name,
+                                     const std::string& exe_name);
+ServiceInstallResult service_install_path(const ServiceOps& ops, const std::string& name,
+                                          const std::string& binary_path);
+ServiceUninstallResult service_uninstall(const ServiceOps& ops, const std::string& name);
+ServiceStartResult service_start(const ServiceOps& ops, const std::string& name, int argc,
+                                 const char** argv);
+ServiceStopResult service_stop(const ServiceOps& ops, const std::string& name);
+ServiceStateResult service_query_state(const ServiceOps& ops, const std::string& name);
 std::optional<std::string> service_get_binary_path(const ServiceOps& ops, const std::string& name);
-int service_set_binary_path(const ServiceOps& ops, const std::string& name,
-                            const std::string& binary_path);
-int service_set_start_type(const ServiceOps& ops, const std::string& name, int mode);
-int service_get_start_type(const ServiceOps& ops, const std::string& name);
+ServiceChangeResult service_set_binary_path(const ServiceOps& ops, const std::string& name,
+                                            const std::string& binary_path);
+ServiceChangeResult service_set_start_type(const ServiceOps& ops, const std::string& name,
+                                           int mode);
+ServiceStartTypeResult service_get_start_type(const ServiceOps& ops, const std::string& name);
 int service_can_create(const ServiceOps& ops);
 int service_exists(const ServiceOps& ops, const std::string& name);
 int service_can_start(const ServiceOps& ops, const std::string& name);

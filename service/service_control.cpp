@@ -17,27 +17,27 @@ const ServiceOps& service_platform_ops() {
 #endif
 }
 
-int ServiceInstall(const std::string& name, const std::string& exeName) {
+ServiceInstallResult ServiceInstall(const std::string& name, const std::string& exeName) {
     return service_install(service_platform_ops(), name, exeName);
 }
 
-int ServiceInstallPath(const std::string& name, const std::string& binaryPath) {
+ServiceInstallResult ServiceInstallPath(const std::string& name, const std::string& binaryPath) {
     return service_install_path(service_platform_ops(), name, binaryPath);
 }
 
-int ServiceUninstall(const std::string& name) {
+ServiceUninstallResult ServiceUninstall(const std::string& name) {
     return service_uninstall(service_platform_ops(), name);
 }
 
-int ServiceStart(const std::string& name, int argc, const char** argv) {
+ServiceStartResult ServiceStart(const std::string& name, int argc, const char** argv) {
     return service_start(service_platform_ops(), name, argc, argv);
 }
 
-int ServiceStop(const std::string& name) {
+ServiceStopResult ServiceStop(const std::string& name) {
     return service_stop(service_platform_ops(), name);
 }
 
-int ServiceQueryState(const std::string& name) {
+ServiceStateResult ServiceQueryState(const std::string& name) {
     return service_query_state(service_platform_ops(), name);
 }
 
@@ -45,15 +45,15 @@ std::optional<std::string> ServiceGetBinaryPath(const std::string& name) {
     return service_get_binary_path(service_platform_ops(), name);
 }
 
-int ServiceSetBinaryPath(const std::string& name, const std::string& binaryPath) {
+ServiceChangeResult ServiceSetBinaryPath(const std::string& name, const std::string& binaryPath) {
     return service_set_binary_path(service_platform_ops(), name, binaryPath);
 }
 
-int ServiceSetStartType(const std::string& name, int mode) {
+ServiceChangeResult ServiceSetStartType(const std::string& name, int mode) {
     return service_set_start_type(service_platform_ops(), name, mode);
 }
 
-int ServiceGetStartType(const std::string& name) {
+ServiceStartTypeResult ServiceGetStartType(const std::string& name) {
     return service_get_start_type(service_platform_ops(), name);
 }
 

@@ -11,31 +11,101 @@
 #include <optional>
 #include <string>
 
-// 1 created; 0 already installed; -1 manager not opened; -2 create failed otherwise. The
-// binary path is the running executable's, with its file name replaced by exeName when given.
-int ServiceInstall(const std::string& name, const std::string& exeName = {});
-int ServiceInstallPath(const std::string& name, const std::string& binaryPath);
-// 1 deleted; -1 manager; -2 service not opened; -3 service not stopped; -4 delete failed.
-int ServiceUninstall(const std::string& name);
-// 1 now running; 0 was already running; -1 manager; -2 service; -3 first status query failed;
-// -4 start request failed; -5 status query after the start request failed; -6 not running at
-// the end of the wait.
-int ServiceStart(const std::string& name, int argc = 0, const char** argv = nullptr);
-// 1 now stopped; 0 was already stopped; -1 manager; -2 service; -3 a status query failed;
-// -4 not stopped within 30000 ms; -5 stop request failed.
-int ServiceStop(const std::string& name);
-// The state 1 to 7; -1 manager; -2 service (for instance not installed); -3 query failed.
-int ServiceQueryState(const std::string& name);
+// The results of the operations below. Each operation returns one of its own enumeration;
+// the values are the operation's documented codes, so they may also be shown or stored.
+
+enum ServiceInstallResult : int {
+    kServiceInstalled = 1,
+    kServiceAlreadyInstalled = 0,
+    kServiceInstallNoManager = -1, // the manager did not open with create rights
+    kServiceInstallFailed = -2,    // the create request failed otherwise
+};
+
+enum ServiceUninstallResult : int {
+    kServiceUninstalled = 1,
+    kServiceUninstallNoManager = -1,
+    kServiceUninstallNoService = -2,  // the service did not open
+    kServiceUninstallNotStopped = -3, // the service runs; it stays installed
+    kServiceUninstallFailed = -4,     // the delete request failed
+};
+
+enum ServiceStartResult : int {
+    kServiceStarted = 1,
+    kServiceAlreadyRunning = 0,
+    kServiceStartNoManager = -1,
+    kServiceStartNoService = -2,
+    kServiceStartQueryFailed = -3,   // the first status query
+    kServiceStartRequestFailed = -4, // the start request
+    kServiceStartRequeryFailed = -5, // the status query after the start request
+    kServiceStartNotRunning = -6,    // not running at the end of the wait
+};
+
+enum ServiceStopResult : int {
+    kServiceStopped = 1,
+    kServiceAlreadyStopped = 0,
+    kServiceStopNoManager = -1,
+    kServiceStopNoService = -2,
+    kServiceStopQueryFailed = -3,   // any status query
+    kServiceStopTimedOut = -4,      // not stopped within 30000 ms
+    kServiceStopRequestFailed = -5, // the stop request
+};
+
+// A service's state (the service manager's states 1 to 7), or why it could not be read.
+enum ServiceStateResult : int {
+    kServiceStateStopped = 1,
+    kServiceStateStartPending = 2,
+    kServiceStateStopPending = 3,
+    kServiceStateRunning = 4,
+    kServiceStateContinuePending = 5,
+    kServiceStatePausePending = 6,
+    kServiceStatePaused = 7,
+    kServiceStateNoManager = -1,
+    kServiceStateNoService = -2, // for instance not installed
+    kServiceStateQueryFailed = -3,
+};
+
+// Whether the result is a state rather than a failure.
+constexpr bool ServiceStateRead(ServiceStateResult result) {
+    return result >= kServiceStateStopped;
+}
+
+// Both configuration changes; only the start type's gives kServiceChangeUnknownMode.
+enum ServiceChangeResult : int {
+    kServiceChanged = 0,
+    kServiceChangeNoManager = -1,
+    kServiceChangeNoService = -2,
+    kServiceChangeFailed = -3,
+    kServiceChangeUnknownMode = -4, // nothing opened
+};
+
+// A start type as the start-type mode and query give it, or why the query failed.
+enum ServiceStartTypeResult : int {
+    kServiceStartAutomatic = 1,
+    kServiceStartOnDemand = 0,
+    kServiceStartDisabled = -1,
+    kServiceStartOtherType = -7, // a start type that is none of the three
+    kServiceStartTypeNoManager = -2,
+    kServiceStartTypeNoService = -3,
+    kServiceStartTypeProbeFailed = -4, // the size probe
+    kServiceStartTypeQueryFailed = -5,
+};
+
+// The binary path is the running executable's, with its file name replaced by exeName when
+// given.
+ServiceInstallResult ServiceInstall(const std::string& name, const std::string& exeName = {});
+ServiceInstallResult ServiceInstallPath(const std::string& name, const std::string& binaryPath);
+// A service that is running stays installed; one whose status cannot be read is deleted.
+ServiceUninstallResult ServiceUninstall(const std::string& name);
+ServiceStartResult ServiceStart(const std::string& name, int argc = 0, const char** argv = nullptr);
+ServiceStopResult ServiceStop(const std::string& name);
+ServiceStateResult ServiceQueryState(const std::string& name);
 // The registered binary path, or none on any failure.
 std::optional<std::string> ServiceGetBinaryPath(const std::string& name);
-// 0 changed; -1 manager; -2 service; -3 change failed.
-int ServiceSetBinaryPath(const std::string& name, const std::string& binaryPath);
-// mode 1 automatic, 0 on demand, -1 disabled. 0 changed; -1 manager; -2 service; -3 change
-// failed; -4 unknown mode (nothing opened).
-int ServiceSetStartType(const std::string& name, int mode);
-// 1 automatic; 0 on demand; -1 disabled; -7 any other start type; -2 manager; -3 service;
-// -4 size probe failed; -5 query failed.
-int ServiceGetStartType(const std::string& name);
+ServiceChangeResult ServiceSetBinaryPath(const std::string& name, const std::string& binaryPath);
+// mode is kServiceStartAutomatic, kServiceStartOnDemand or kServiceStartDisabled; any other
+// gives kServiceChangeUnknownMode before anything is opened.
+ServiceChangeResult ServiceSetStartType(const std::string& name, int mode);
+ServiceStartTypeResult ServiceGetStartType(const std::string& name);
 // 1 when the manager (and service) open with the rights the operation needs, else 0.
 int ServiceCanCreate();
 int ServiceExists(const std::string& name);

@@ -28,8 +28,7 @@ constexpr uint32_t SERVICE_CONTINUE_PENDING = 5;
 constexpr uint32_t SERVICE_PAUSE_PENDING = 6;
 constexpr uint32_t SERVICE_PAUSED = 7;
 
-// Start types. stands for anything a back end cannot express as one of
-// the three (a systemd unit that is static, linked, generated ...).
+// Start types.
 constexpr uint32_t SERVICE_AUTO_START = 2;
 constexpr uint32_t SERVICE_DEMAND_START = 3;
 constexpr uint32_t SERVICE_DISABLED = 4;

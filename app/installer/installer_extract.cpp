@@ -48,7 +48,7 @@ void StageOne(const InstallerState& state, const PageDialogs& dialogs, const Arc
         return;
     }
     ArchiveStaged staged;
-    if (archive_stage_member(state.archive, &m, staged) == 0) {
+    if (archive_stage_member(state.archive, &m, staged) == ARCHIVE_EXTRACT_OK) {
         done.staged.push_back(staged);
         return;
     }
@@ -80,7 +80,7 @@ Extraction StageMembers(const InstallerState& state, const PageDialogs& dialogs)
 // Puts every staged file in its place; a rename that fails is reported and counted.
 void CommitMembers(const PageDialogs& dialogs, Extraction& done) {
     for (const ArchiveStaged& staged : done.staged) {
-        if (archive_commit_member(staged) == 0)
+        if (archive_commit_member(staged) == ARCHIVE_EXTRACT_OK)
             continue;
         ShowMessageThrough(dialogs,
                            {"RAVODU ARCHIVE EXTRACTION ERROR!",

@@ -69,8 +69,8 @@ void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
         ShowMessageThrough(dialogs, {"DEBUG!", {"Installing Service:", executable}});
         return;
     }
-    if (reregister && ServiceSetBinaryPath(state.service_name, executable) != 0)
+    if (reregister && ServiceSetBinaryPath(state.service_name, executable) != kServiceChanged)
         ShowMessageThrough(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
                                      {"Failed to change RAVODU Service definition",
-                                      FormatSystemError(-1, kErrorRoom)}});
+                                      FormatSystemError(kThreadLastError, kErrorRoom)}});
 }

@@ -6,10 +6,6 @@
 #include "platform/whole_file.h"
 #include "service/service_control.h"
 
-namespace {
-constexpr int kRunning = 4;
-}
-
 InstallerSections DecideInstallerSections(const std::string& serviceName) {
     InstallerSections s;
     std::optional<std::string> path = ServiceGetBinaryPath(serviceName);
@@ -17,7 +13,7 @@ InstallerSections DecideInstallerSections(const std::string& serviceName) {
         return s;
     s.upgrade = true;
     s.installation_dir = ShownInstallationDirectory(*path);
-    s.restart_toggle = ServiceQueryState(serviceName) == kRunning;
+    s.restart_toggle = ServiceQueryState(serviceName) == kServiceStateRunning;
     s.reregister_toggle = true;
     s.copy_license_toggle =
         regular_file_mode(platform_directory_of(*path) + kLicenseFileName).has_value();

@@ -12,40 +12,39 @@
 namespace {
 
 constexpr size_t kErrorRoom = 128;
-constexpr int kStopTimedOut = -4;
 // The system's own title, for the start as well.
 const char kRestartFailureTitle[] = "FAILED TO STOP RAVODU SERVICE";
 
 // The first line of the report of a failed stop or start, by the operation's result.
-std::string UpgradeStopFailureLine(int result) {
+std::string UpgradeStopFailureLine(ServiceStopResult result) {
     switch (result) {
-    case -1:
+    case kServiceStopNoManager:
         return "Cannot open Service Control Manager";
-    case -2:
+    case kServiceStopNoService:
         return "Cannot open RAVODU Service with STOP permission";
-    case -3:
+    case kServiceStopQueryFailed:
         return "Cannot query RAVODU Service";
-    case -4:
+    case kServiceStopTimedOut:
         return "Timed out while trying to stop the RAVODU Service";
-    case -5:
+    case kServiceStopRequestFailed:
         return "ControlService failed in STOP call for RAVODU Service";
     default:
         return "";
     }
 }
 
-std::string UpgradeStartFailureLine(int result) {
+std::string UpgradeStartFailureLine(ServiceStartResult result) {
     switch (result) {
-    case -1:
+    case kServiceStartNoManager:
         return "Cannot open Service Control Manager";
-    case -2:
+    case kServiceStartNoService:
         return "Cannot open RAVODU Service with START permission";
-    case -3:
-    case -5:
+    case kServiceStartQueryFailed:
+    case kServiceStartRequeryFailed:
         return "Cannot query RAVODU Service";
-    case -4:
+    case kServiceStartRequestFailed:
         return "StartService failed for RAVODU Service";
-    case -6:
+    case kServiceStartNotRunning:
         return "StartService for RAVODU Service timed out";
     default:
         return "";
@@ -59,20 +58,21 @@ void SetBusy(const PageDialogs& dialogs, bool on) {
 
 void StopForUpgrade(const std::string& name, const PageDialogs& dialogs) {
     SetBusy(dialogs, true);
-    int result = ServiceStop(name);
-    std::string error = result == kStopTimedOut ? "" : FormatSystemError(-1, kErrorRoom);
+    ServiceStopResult result = ServiceStop(name);
+    std::string error =
+        result == kServiceStopTimedOut ? "" : FormatSystemError(kThreadLastError, kErrorRoom);
     SetBusy(dialogs, false);
-    if (result < 0)
+    if (result != kServiceStopped && result != kServiceAlreadyStopped)
         ShowMessageThrough(dialogs,
                            {kRestartFailureTitle, {UpgradeStopFailureLine(result), error}});
 }
 
 void StartAfterUpgrade(const std::string& name, const PageDialogs& dialogs) {
     SetBusy(dialogs, true);
-    int result = ServiceStart(name);
-    std::string error = FormatSystemError(-1, kErrorRoom);
+    ServiceStartResult result = ServiceStart(name);
+    std::string error = FormatSystemError(kThreadLastError, kErrorRoom);
     SetBusy(dialogs, false);
-    if (result < 0)
+    if (result != kServiceStarted && result != kServiceAlreadyRunning)
         ShowMessageThrough(dialogs,
                            {kRestartFailureTitle, {UpgradeStartFailureLine(result), error}});
 }

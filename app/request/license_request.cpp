@@ -46,7 +46,7 @@ std::optional<Lines> launch_server(const std::string& server, const std::string&
         return Lines{"ERROR - MISSING RAVODU.EXE",
                      "RAVODU.EXE cannot be found with this executable.", server};
     intptr_t result = platform_launch_child(server, "info", work_dir, LaunchShow::Hidden, child);
-    if (result <= 32)
+    if (!platform_launched(result))
         return Lines{"FAILED TO GENERATE INFO FILE", "RAVODU.EXE failed to execute", server,
                      LaunchErrorText(result)};
     return std::nullopt;
@@ -101,9 +101,9 @@ std::optional<std::string> save_request(const std::string& text, const PageDialo
         // a link there never written through.
         if (write_whole_file(path, text, WholeFileWrite::replace))
             return path;
-        d.message(PageMessage{
-            "CANNOT SAVE FILE",
-            {"Permission denied to save file.", path, FormatSystemError(-1, kSaveErrorRoom)}});
+        d.message(PageMessage{"CANNOT SAVE FILE",
+                              {"Permission denied to save file.", path,
+                               FormatSystemError(kThreadLastError, kSaveErrorRoom)}});
     }
 }
 

@@ -35,11 +35,14 @@ const char* net_error_text(int code) {
 }
 
 const char* version_failure(float result) {
-    if (result == -2)
+    switch (static_cast<int>(result)) {
+    case kVersionSendFailed:
         return "Version request failed";
-    if (result == -4)
+    case kVersionOtherReply:
         return "Unexpected version reply";
-    return "No version reply";
+    default:
+        return "No version reply";
+    }
 }
 
 ServerProbe server_probe(const VersionProbe& answer) {

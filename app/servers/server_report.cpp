@@ -119,12 +119,12 @@ ListItem SplitListItem(const std::string& item) {
 
 ServerInfo ReadServerInfo(Connection* conn) {
     ServerInfo info;
-    if (request_server_info(conn) != 0) {
+    if (request_server_info(conn) != kRequestSent) {
         info.report.failure = server_error({"Server info request failed"});
         return info;
     }
     char block[kInfoBlock];
-    while (read_info_line(conn, block, sizeof block) == 0) {
+    while (read_info_line(conn, block, sizeof block) == kReadOne) {
         append(info.report.lines, SplitLines(block, "\n", kMaxBlockLines));
         if (past_cap(conn, info.report.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
             break;
@@ -138,12 +138,12 @@ ServerInfo ReadServerInfo(Connection* conn) {
 
 ServerReport ReadLicenseSummary(Connection* conn) {
     ServerReport report;
-    if (request_license_summary(conn, 0) != 0) {
+    if (request_license_summary(conn, 0) != kRequestSent) {
         report.failure = server_error({"Server summary list request failed"});
         return report;
     }
     char block[kSummaryBlock];
-    while (read_summary_text(conn, block, sizeof block) == 0) {
+    while (read_summary_text(conn, block, sizeof block) == kReadOne) {
         append(report.lines, SplitLines(block, nullptr, kMaxBlockLines));
         if (past_cap(conn, report.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
             break;
@@ -154,13 +154,13 @@ ServerReport ReadLicenseSummary(Connection* conn) {
 
 JobListing ReadJobList(Connection* conn, bool waiting) {
     JobListing listing;
-    if ((waiting ? request_wait_list(conn) : request_run_list(conn)) != 0) {
+    if ((waiting ? request_wait_list(conn) : request_run_list(conn)) != kRequestSent) {
         listing.failure = server_error(
             {waiting ? "Server wait list request failed" : "Server run list request failed"});
         return listing;
     }
     JobRecord job;
-    while (read_job_record(conn, &job) == 0) {
+    while (read_job_record(conn, &job) == kReadOne) {
         listing.jobs.push_back(job);
         if (past_cap(conn, listing.jobs.size(), kMaxListJobs, ReplyBreach::Jobs))
             break;
@@ -185,13 +185,13 @@ std::string VendorOfHeader(const std::string& line) {
 
 VendorSummary ReadVendorSummary(Connection* conn) {
     VendorSummary summary;
-    if (request_vendor_list(conn) != 0) {
+    if (request_vendor_list(conn) != kVendorListSent) {
         summary.failure = server_error({"Server vendor list request failed"});
         return summary;
     }
     std::string vendor;
     char block[kVendorBlock];
-    while (read_vendor_line(conn, block, sizeof block) == 0) {
+    while (read_vendor_line(conn, block, sizeof block) == kReadOne) {
         VendorLine line{block[0] != ' ', {}, block};
         if (line.header)
             vendor = VendorOfHeader(line.text);

@@ -26,44 +26,45 @@ struct ResultText {
 using ResultTable = std::map<int, ResultText>;
 
 const ResultTable kInstallTexts = {
-    {1, {kSuccess, "Service Successfully Installed.", false}},
-    {0, {kFailure, "Service Already Installed.", false}},
-    {-1, {kFailure, "Cannot Connect to SCM with Create Rights.", true}},
-    {-2, {kFailure, "Request to Install Service Failed.", true}},
+    {kServiceInstalled, {kSuccess, "Service Successfully Installed.", false}},
+    {kServiceAlreadyInstalled, {kFailure, "Service Already Installed.", false}},
+    {kServiceInstallNoManager, {kFailure, "Cannot Connect to SCM with Create Rights.", true}},
+    {kServiceInstallFailed, {kFailure, "Request to Install Service Failed.", true}},
 };
 
 const ResultTable kUninstallTexts = {
-    {1, {kSuccess, "Service Successfully Uninstalled.", false}},
-    {-1, {kFailure, "Cannot Connect to SCM with Delete Rights.", true}},
-    {-2, {kFailure, "Cannot Open Service with Delete Rights.", true}},
-    {-3, {kFailure, "Service Must be STOPPED First.", false}},
-    {-4, {kFailure, "Request to Delete Service Failed.", true}},
+    {kServiceUninstalled, {kSuccess, "Service Successfully Uninstalled.", false}},
+    {kServiceUninstallNoManager, {kFailure, "Cannot Connect to SCM with Delete Rights.", true}},
+    {kServiceUninstallNoService, {kFailure, "Cannot Open Service with Delete Rights.", true}},
+    {kServiceUninstallNotStopped, {kFailure, "Service Must be STOPPED First.", false}},
+    {kServiceUninstallFailed, {kFailure, "Request to Delete Service Failed.", true}},
 };
 
 const ResultTable kStateTexts = {
-    {-1, {kFailure, "Failed to Open Service Control Manager.", true}},
-    {-2, {kFailure, "Failed to Open Service - Probably Not Installed.", true}},
-    {-3, {kFailure, "Cannot Query the Service Status.", true}},
+    {kServiceStateNoManager, {kFailure, "Failed to Open Service Control Manager.", true}},
+    {kServiceStateNoService, {kFailure, "Failed to Open Service - Probably Not Installed.", true}},
+    {kServiceStateQueryFailed, {kFailure, "Cannot Query the Service Status.", true}},
 };
 
 const ResultTable kStopTexts = {
-    {1, {kSuccess, "Service Has Been Stopped.", false}},
-    {0, {kSuccess, "Service Already Stopped.", false}},
-    {-1, {kFailure, "Failed to Open Service Control Manager.", true}},
-    {-2, {kFailure, "Failed to Open VORA License Manager Service.", true}},
-    {-3, {kFailure, "Failed to Query VORA License Manager Service.", true}},
-    {-4, {kFailure, "Timed Out Trying to Stop Service.", false}},
-    {-5, {kFailure, "Request to Stop Service Failed.", true}},
+    {kServiceStopped, {kSuccess, "Service Has Been Stopped.", false}},
+    {kServiceAlreadyStopped, {kSuccess, "Service Already Stopped.", false}},
+    {kServiceStopNoManager, {kFailure, "Failed to Open Service Control Manager.", true}},
+    {kServiceStopNoService, {kFailure, "Failed to Open VORA License Manager Service.", true}},
+    {kServiceStopQueryFailed, {kFailure, "Failed to Query VORA License Manager Service.", true}},
+    {kServiceStopTimedOut, {kFailure, "Timed Out Trying to Stop Service.", false}},
+    {kServiceStopRequestFailed, {kFailure, "Request to Stop Service Failed.", true}},
 };
 
+// kServiceStartNotRunning has a report of its own (start_time_out_report).
 const ResultTable kStartTexts = {
-    {1, {kSuccess, "Service Successfully Started.", false}},
-    {0, {kSuccess, "Service Already Running.", false}},
-    {-1, {kFailure, "Failed to Open Service Control Manager.", true}},
-    {-2, {kFailure, "Cannot Open Service with START access.", true}},
-    {-3, {kFailure, "Cannot Query the Service.", true}},
-    {-4, {kFailure, "Start Request Failed.", true}},
-    {-5, {kFailure, "Failed to Query Service Status.", true}},
+    {kServiceStarted, {kSuccess, "Service Successfully Started.", false}},
+    {kServiceAlreadyRunning, {kSuccess, "Service Already Running.", false}},
+    {kServiceStartNoManager, {kFailure, "Failed to Open Service Control Manager.", true}},
+    {kServiceStartNoService, {kFailure, "Cannot Open Service with START access.", true}},
+    {kServiceStartQueryFailed, {kFailure, "Cannot Query the Service.", true}},
+    {kServiceStartRequestFailed, {kFailure, "Start Request Failed.", true}},
+    {kServiceStartRequeryFailed, {kFailure, "Failed to Query Service Status.", true}},
 };
 
 void set_busy(const PageDialogs& dialogs, bool on) {
@@ -86,9 +87,9 @@ void report(const PageDialogs& dialogs, const ResultTable& table, int result,
 // The administrator may be asked for a password meanwhile.
 ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& service) {
     set_busy(dialogs, true);
-    int result = ServiceInstall(service, kLicenseServerExe);
+    ServiceInstallResult result = ServiceInstall(service, kLicenseServerExe);
     std::string error = LastErrorText();
-    bool outlives_logout = result != 1 || ServiceOutlivesLogout();
+    bool outlives_logout = result != kServiceInstalled || ServiceOutlivesLogout();
     set_busy(dialogs, false);
     if (outlives_logout)
         report(dialogs, kInstallTexts, result, error);
@@ -100,7 +101,7 @@ ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& ser
 
 ServiceControlOutcome uninstall(const PageDialogs& dialogs, const std::string& service) {
     set_busy(dialogs, true);
-    int result = ServiceUninstall(service);
+    ServiceUninstallResult result = ServiceUninstall(service);
     std::string error = LastErrorText();
     set_busy(dialogs, false);
     report(dialogs, kUninstallTexts, result, error);
@@ -109,8 +110,8 @@ ServiceControlOutcome uninstall(const PageDialogs& dialogs, const std::string& s
 
 // False, after saying why, when the service's state cannot be had.
 bool state_known(const PageDialogs& dialogs, const std::string& service) {
-    int state = ServiceQueryState(service);
-    if (state >= 0)
+    ServiceStateResult state = ServiceQueryState(service);
+    if (ServiceStateRead(state))
         return true;
     report(dialogs, kStateTexts, state, LastErrorText());
     return false;
@@ -120,7 +121,7 @@ ServiceControlOutcome stop(const PageDialogs& dialogs, const std::string& servic
     if (!state_known(dialogs, service))
         return {};
     set_busy(dialogs, true);
-    int result = ServiceStop(service);
+    ServiceStopResult result = ServiceStop(service);
     std::string error = LastErrorText();
     set_busy(dialogs, false);
     report(dialogs, kStopTexts, result, error);
@@ -156,14 +157,14 @@ ServiceControlOutcome start(const PageDialogs& dialogs, const std::string& servi
         return {};
     std::optional<LogMark> mark = mark_log(service);
     set_busy(dialogs, true);
-    int result = ServiceStart(service);
+    ServiceStartResult result = ServiceStart(service);
     std::string error = LastErrorText();
     set_busy(dialogs, false);
-    if (result == -6)
+    if (result == kServiceStartNotRunning)
         ShowMessageThrough(dialogs, start_time_out_report(mark));
     else
         report(dialogs, kStartTexts, result, error);
-    return {true, result == 1};
+    return {true, result == kServiceStarted};
 }
 
 } // namespace

@@ -17,22 +17,22 @@ std::string indented(const std::string& text) {
 
 std::string ServiceStateWord(int state) {
     switch (state) {
-    case 1:
+    case kServiceStateStopped:
         return "STOPPED";
-    case 2:
+    case kServiceStateStartPending:
         return "START PENDING";
-    case 3:
+    case kServiceStateStopPending:
         return "STOP PENDING";
-    case 4:
+    case kServiceStateRunning:
         return "RUNNING";
-    case 5:
+    case kServiceStateContinuePending:
         return "CONTINUE PENDING";
-    case 6:
+    case kServiceStatePausePending:
         return "PAUSE PENDING";
-    case 7:
+    case kServiceStatePaused:
         return "PAUSED";
     default:
-        return "NOT FOUND--" + FormatSystemError(-1, kNotFoundRoom);
+        return "NOT FOUND--" + FormatSystemError(kThreadLastError, kNotFoundRoom);
     }
 }
 
@@ -44,9 +44,9 @@ InstalledPath SplitInstalledPath(const std::string& binaryPath) {
 }
 
 std::vector<std::string> ServiceStatusLines(const std::string& service) {
-    int state = ServiceQueryState(service);
+    ServiceStateResult state = ServiceQueryState(service);
     std::vector<std::string> lines{"SERVICE STATUS", indented(ServiceStateWord(state))};
-    if (state <= 0)
+    if (!ServiceStateRead(state))
         return lines;
     if (auto path = ServiceGetBinaryPath(service)) {
         InstalledPath split = SplitInstalledPath(*path);

@@ -47,7 +47,7 @@ std::optional<std::string> copy_service_log(const PageDialogs& dialogs,
 void open_document(const PageDialogs& dialogs, const std::string& buttonText,
                    const std::string& document, const std::string& params) {
     intptr_t result = platform_launch(document, params, "", LaunchShow::Normal);
-    if (result > 32)
+    if (platform_launched(result))
         return;
     ShowMessageThrough(
         dialogs, {"OPEN FAILED FOR " + document,

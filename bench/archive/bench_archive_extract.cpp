@@ -102,9 +102,9 @@ bool extract(const fs::path& archive_path, const ArchiveMember* m) {
     FILE* archive = fopen(archive_path.c_str(), "rb");
     if (!archive)
         return false;
-    int result = archive_extract_member(archive, m);
+    ArchiveExtractResult result = archive_extract_member(archive, m);
     fclose(archive);
-    return result == 0;
+    return result == ARCHIVE_EXTRACT_OK;
 }
 
 double median(std::vector<double> v) {

@@ -103,7 +103,7 @@ void BM_ReadJobRecords(benchmark::State& state) {
         request_run_list(c);
         JobRecord r;
         int n = 0;
-        while (read_job_record(c, &r) == 0)
+        while (read_job_record(c, &r) == kReadOne)
             ++n;
         if (n != kJobs)
             state.SkipWithError("wrong job count");

@@ -76,7 +76,7 @@ void answer_product(int fd, std::vector<unsigned char> bytes) {
 // Calls read(conn) until it reports the end, which also closes the connection.
 template <typename Read> void read_to_end(Connection* conn, size_t size, Read read) {
     for (size_t i = 0; i <= size / 4 + 1; ++i)
-        if (read(conn) < 0)
+        if (read(conn) == kReadEnd)
             return;
     fuzz_require(false, "a reader ends within its stream");
 }
@@ -85,8 +85,8 @@ template <typename Read> void read_to_end(Connection* conn, size_t size, Read re
 template <typename Reader> void read_texts(Connection* conn, size_t size, Reader reader) {
     std::vector<char> text(40);
     read_to_end(conn, size, [&](Connection* c) {
-        int r = reader(c, text.data(), text.size());
-        if (r >= 0)
+        ReadResult r = reader(c, text.data(), text.size());
+        if (r == kReadOne)
             fuzz_require(std::memchr(text.data(), '\0', text.size()) != nullptr, "terminated");
         return r;
     });
@@ -96,21 +96,22 @@ void run(int kind, Connection* conn, size_t size) {
     switch (kind) {
     case 0:
     case 1: {
-        fuzz_require((kind == 0 ? request_run_list(conn) : request_wait_list(conn)) == 0, "send");
+        fuzz_require((kind == 0 ? request_run_list(conn) : request_wait_list(conn)) == kRequestSent,
+                     "send");
         JobRecord record;
         read_to_end(conn, size, [&](Connection* c) { return read_job_record(c, &record); });
         break;
     }
     case 2:
-        fuzz_require(request_server_info(conn) == 0, "send");
+        fuzz_require(request_server_info(conn) == kRequestSent, "send");
         read_texts(conn, size, read_info_line);
         break;
     case 3:
-        fuzz_require(request_license_summary(conn, 0) == 0, "send");
+        fuzz_require(request_license_summary(conn, 0) == kRequestSent, "send");
         read_texts(conn, size, read_summary_text);
         break;
     case 4:
-        fuzz_require(request_vendor_list(conn) == 0, "send");
+        fuzz_require(request_vendor_list(conn) == kVendorListSent, "send");
         read_texts(conn, size, read_vendor_line);
         break;
     case 5: {

@@ -97,7 +97,7 @@ intptr_t platform_launch(const std::string& file, const std::string& params, con
     if (SUCCEEDED(com))
         CoUninitialize();
     auto result = reinterpret_cast<intptr_t>(h);
-    if (result > 32)
+    if (platform_launched(result))
         return kLaunchOk;
     platform_set_win32_error();
     return result;

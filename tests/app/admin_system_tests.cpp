@@ -68,13 +68,14 @@ TEST_F(LicenseAdministrator, ImportsALicenseTheServerReads) {
             import_license(name, "HOST: localhost\nPORT: " + std::to_string(new_port) + "\n");
         ASSERT_EQ(titles(fake), std::vector<std::string>{"IMPORT LICENSE"});
         EXPECT_EQ(fake.messages[0].lines.at(0), "Writing New License data to:");
-        ASSERT_EQ(ServiceStop(name), 1) << platform_last_error_text();
-        ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceStop(name), kServiceStopped) << platform_last_error_text();
+        ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
         EXPECT_TRUE(ServerAnswers(new_port)) << "the server read the imported license";
         return;
     }
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
-    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
     const std::string before = ReadFile(install_dir / "server_data");
     EXPECT_EQ(run_as("vora-admin", "admin"), 0);
     EXPECT_EQ(ReadFile(install_dir / "server_data.1"), before) << "the old license is kept";
@@ -108,16 +109,17 @@ TEST_F(LicenseAdministrator, UpgradesTheServer) {
     if (Role() == "admin") {
         FakeDialogs fake = upgrade(name, VORA_SERVICE_EXE, true);
         EXPECT_EQ(titles(fake), std::vector<std::string>{"RAVODU ARCHIVE EXTRACTION SUCCESSFUL"});
-        EXPECT_EQ(ServiceQueryState(name), 4);
+        EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
         EXPECT_TRUE(ServerAnswers(port));
         return;
     }
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
-    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
     EXPECT_EQ(run_as("vora-admin", "admin"), 0);
     EXPECT_EQ(status_of(service_exe).st_uid, UserId("vora-admin")) << "replaced by the upgrade";
     EXPECT_EQ(ReadFile(install_dir / "NEWS"), "upgraded\n");
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_TRUE(ServerAnswers(port));
 }
 
@@ -134,13 +136,13 @@ TEST_F(LicenseAdministrator, OneWhoIsNotChangesNothing) {
         write_text(scratch.path("other"), "NOT THE SERVER\n");
         FakeDialogs upgraded = upgrade(name, scratch.path("other"), false);
         EXPECT_EQ(titles(upgraded),
-                  (std::vector<std::string>{"RAVODU ARCHIVE EXTRACTION ERROR!",
-                                            "RAVODU ARCHIVE EXTRACTION ERROR!",
-                                            "RAVODU ARCHIVE EXTRACTION WITH ERRORS!",
-                                            "RAVODU ARCHIVE NOT EXTRACTED"}));
+                  (std::vector<std::string>{
+                      "RAVODU ARCHIVE EXTRACTION ERROR!", "RAVODU ARCHIVE EXTRACTION ERROR!",
+                      "RAVODU ARCHIVE EXTRACTION WITH ERRORS!", "RAVODU ARCHIVE NOT EXTRACTED"}));
         return;
     }
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
     const std::string license = ReadFile(install_dir / "server_data");
     const std::string server = ReadFile(service_exe);
     EXPECT_EQ(run_as("vora-denied", "denied"), 0);

@@ -10,16 +10,16 @@ TEST(FormatSystemError, CodesAndTheLastError) {
     EXPECT_EQ(FormatSystemError(0, 1024), "NO ERROR");
     EXPECT_EQ(FormatSystemError(ENOENT, 1024), "No such file or directory");
     platform_set_errno(EACCES);
-    EXPECT_EQ(FormatSystemError(-1, 1024), "Permission denied");
+    EXPECT_EQ(FormatSystemError(kThreadLastError, 1024), "Permission denied");
     platform_set_error(5, "Access denied by the service manager.\r\n");
-    EXPECT_EQ(FormatSystemError(-1, 1024), "Access denied by the service manager.");
+    EXPECT_EQ(FormatSystemError(kThreadLastError, 1024), "Access denied by the service manager.");
     platform_set_errno(0);
-    EXPECT_EQ(FormatSystemError(-1, 1024), "NO ERROR");
+    EXPECT_EQ(FormatSystemError(kThreadLastError, 1024), "NO ERROR");
 }
 
 TEST(FormatSystemError, KeepsWithinTheRoom) {
     platform_set_error(1, std::string(500, 'x'));
-    EXPECT_EQ(FormatSystemError(-1, 128).size(), 127u);
+    EXPECT_EQ(FormatSystemError(kThreadLastError, 128).size(), 127u);
     EXPECT_EQ(FormatSystemError(ENOENT, 3), "No");
     EXPECT_EQ(FormatSystemError(ENOENT, 0), "");
 }

@@ -93,7 +93,7 @@ TEST_F(Traversal, RefusesEveryFormForFilesAndDirectories) {
             m.name = name;
             m.size = type == ARCHIVE_DIRECTORY ? 0 : 8;
             m.mode = 0777;
-            archive_set_last_error(0);
+            archive_set_last_error(ARCHIVE_OKAY);
             EXPECT_EQ(archive_extract_member(archive, &m), ARCHIVE_EXTRACT_UNSAFE);
             EXPECT_EQ(archive_last_error(), ARCHIVE_UNSAFE_PATH);
             archive_apply_modes(&m);

@@ -2,9 +2,12 @@
 #include "archive/archive_table.h"
 #include "archive_test_util.h"
 
+#include <thread>
+
 namespace {
 
-constexpr int unchanged = 99; // a code no operation sets, to see that a failure leaves it alone
+// A code no operation sets, to see that a failure leaves it alone.
+constexpr ArchiveErrorCode unchanged = static_cast<ArchiveErrorCode>(99);
 
 struct TableCase {
     const char* what;
@@ -58,6 +61,19 @@ TEST_F(ReadTable, RefusesMissingAndNullPaths) {
     EXPECT_EQ(archive_last_error(), ARCHIVE_NULL_NAME);
     EXPECT_EQ(archive_read_table("no-such-file"), nullptr);
     EXPECT_EQ(archive_last_error(), ARCHIVE_STAT_FAILED);
+}
+
+// Each thread reads the code of its own last failure, as with the platform's last error.
+TEST(ArchiveLastError, IsTheCallingThreadsOwn) {
+    archive_set_last_error(ARCHIVE_SEEK_FAILED);
+    ArchiveErrorCode other = ARCHIVE_OKAY;
+    std::thread([&] {
+        EXPECT_EQ(archive_last_error(), ARCHIVE_OKAY) << "a new thread has no failure yet";
+        archive_read_table(nullptr);
+        other = archive_last_error();
+    }).join();
+    EXPECT_EQ(other, ARCHIVE_NULL_NAME);
+    EXPECT_EQ(archive_last_error(), ARCHIVE_SEEK_FAILED);
 }
 
 TEST_F(ReadTable, GivesMembersInOrderWithOffsets) {

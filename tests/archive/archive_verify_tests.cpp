@@ -92,7 +92,8 @@ struct Verify : ArchiveDir {
         const ArchiveMember* bad = nullptr;
         int result = archive_verify(archive, list.get(), &bad);
         bad_name = bad ? bad->name : "";
-        for (const ArchiveMember* m = list.get(); result >= 0 && m; m = m->next) {
+        for (const ArchiveMember* m = list.get(); result != ARCHIVE_VERIFY_REFUSED && m;
+             m = m->next) {
             if (m->type == ARCHIVE_FILE) {
                 EXPECT_EQ(archive_extract_member(archive, m), ARCHIVE_EXTRACT_OK) << m->name;
             }

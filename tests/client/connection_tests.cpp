@@ -71,7 +71,7 @@ TEST(NetError, TakeResetsAndSlotsAreFourPlusShared) {
     net_set_error(kNetErrTimeout); // this thread claims the first slot
     EXPECT_EQ(net_take_error(), kNetErrTimeout);
     EXPECT_EQ(net_take_error(), 0);
-    const int codes[] = {kNetErrSend, kNetErrRecv, kNetErrClosed, kNetErrBadConn};
+    const NetError codes[] = {kNetErrSend, kNetErrRecv, kNetErrClosed, kNetErrBadConn};
     int taken[4] = {-1, -1, -1, -1};
     Latch set(4), first_taken(1);
     Latch claimed[4];

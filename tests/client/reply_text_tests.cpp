@@ -43,10 +43,10 @@ TEST(InfoLines, TheWholeWorkAreaMayBeFilled) {
         FakePeer peer(steps);
         Connection* conn = connect_to(peer);
         ASSERT_NE(conn, nullptr);
-        ASSERT_EQ(request_server_info(conn), 0);
+        ASSERT_EQ(request_server_info(conn), kRequestSent);
         std::vector<std::string> got;
         char text[1024];
-        while (read_info_line(conn, text, sizeof text) == 0)
+        while (read_info_line(conn, text, sizeof text) == kReadOne)
             got.emplace_back(text);
         EXPECT_EQ(got, c.lines);
     }

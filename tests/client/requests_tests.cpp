@@ -171,14 +171,14 @@ TEST(JobList, RecordsUntilTheEndMessage) {
                    {framed(job_payload("Tue Feb 17 14:30", 206))},
                    {framed(code(207))}});
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_run_list(c), 0);
+    ASSERT_EQ(request_run_list(c), kRequestSent);
     JobRecord r;
-    ASSERT_EQ(read_job_record(c, &r), 0);
+    ASSERT_EQ(read_job_record(c, &r), kReadOne);
     EXPECT_EQ(r.code, 205);
-    ASSERT_EQ(read_job_record(c, &r), 0);
+    ASSERT_EQ(read_job_record(c, &r), kReadOne);
     EXPECT_EQ(r.code, 206);
     EXPECT_EQ(r.month, 1);
-    EXPECT_EQ(read_job_record(c, &r), -1);
+    EXPECT_EQ(read_job_record(c, &r), kReadEnd);
     peer.join();
     EXPECT_EQ(peer.request, code(105));
 }
@@ -201,10 +201,10 @@ TEST(JobList, LongListInOddPieces) {
                          pos % 5 == 0 ? 1ms : 0ms});
     FakePeer peer(steps);
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_run_list(c), 0);
+    ASSERT_EQ(request_run_list(c), kRequestSent);
     JobRecord r;
     uint32_t n = 0;
-    while (read_job_record(c, &r) == 0) {
+    while (read_job_record(c, &r) == kReadOne) {
         ASSERT_EQ(r.pid, n);
         ASSERT_STREQ(r.host, "ws-alice");
         ASSERT_EQ(r.minute, 59);
@@ -217,9 +217,9 @@ TEST(JobList, LongListInOddPieces) {
 TEST(JobList, EmptyListClosedAtOnce) {
     FakePeer peer(std::vector<PeerStep>{});
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_wait_list(c), 0);
+    ASSERT_EQ(request_wait_list(c), kRequestSent);
     JobRecord r;
-    EXPECT_EQ(read_job_record(c, &r), -1);
+    EXPECT_EQ(read_job_record(c, &r), kReadEnd);
     peer.join();
     EXPECT_EQ(peer.request, code(106));
 }
@@ -230,35 +230,35 @@ TEST(InfoLines, SplitOverMessagesAndTwoInOne) {
                    {framed_text("one\n")},
                    {framed_text("first\nsecond\n")}});
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_server_info(c), 0);
+    ASSERT_EQ(request_server_info(c), kRequestSent);
     char text[512];
-    ASSERT_EQ(read_info_line(c, text, sizeof text), 0);
+    ASSERT_EQ(read_info_line(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "VORA server one");
-    ASSERT_EQ(read_info_line(c, text, sizeof text), 0);
+    ASSERT_EQ(read_info_line(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "first\nsecond");
-    EXPECT_EQ(read_info_line(c, text, sizeof text), -1);
+    EXPECT_EQ(read_info_line(c, text, sizeof text), kReadEnd);
 }
 
 TEST(InfoLines, CutToTheCallersBufferAndEmptyMessageEnds) {
     FakePeer peer({{framed_text("abcdefgh\n")}, {framed({})}});
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_server_info(c), 0);
+    ASSERT_EQ(request_server_info(c), kRequestSent);
     char text[4];
-    ASSERT_EQ(read_info_line(c, text, sizeof text), 0);
+    ASSERT_EQ(read_info_line(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "abc");
-    EXPECT_EQ(read_info_line(c, text, sizeof text), -1);
+    EXPECT_EQ(read_info_line(c, text, sizeof text), kReadEnd);
 }
 
 TEST(Summary, OptionAndTextBlocks) {
     FakePeer peer({{framed_text("Product  Licenses")}, {framed_text("cad  10")}});
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_license_summary(c, 7), 0);
+    ASSERT_EQ(request_license_summary(c, 7), kRequestSent);
     char text[256];
-    ASSERT_EQ(read_summary_text(c, text, sizeof text), 0);
+    ASSERT_EQ(read_summary_text(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "Product  Licenses");
-    ASSERT_EQ(read_summary_text(c, text, sizeof text), 0);
+    ASSERT_EQ(read_summary_text(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "cad  10");
-    EXPECT_EQ(read_summary_text(c, text, sizeof text), -1);
+    EXPECT_EQ(read_summary_text(c, text, sizeof text), kReadEnd);
     peer.join();
     EXPECT_EQ(peer.request, (Bytes{132, 0, 1, 0}));
 }
@@ -278,18 +278,18 @@ TEST(VendorLines, FormatsKnownKeysAndNullForMissing) {
     add_item(product, "DESCRIPTION=CAD");
     FakePeer peer({{framed(vendor)}, {framed(full)}, {framed(product)}, {framed(code(207))}});
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_vendor_list(c), 0);
+    ASSERT_EQ(request_vendor_list(c), kVendorListSent);
     char text[512];
-    ASSERT_EQ(read_vendor_line(c, text, sizeof text), 0);
+    ASSERT_EQ(read_vendor_line(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "tessaly '(null)' ((null))");
-    ASSERT_EQ(read_vendor_line(c, text, sizeof text), 0);
+    ASSERT_EQ(read_vendor_line(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "tessaly 'Northwind' (a.lic)");
-    ASSERT_EQ(read_vendor_line(c, text, sizeof text), 0);
+    ASSERT_EQ(read_vendor_line(c, text, sizeof text), kReadOne);
     EXPECT_EQ(std::string(text),
               "   " + std::string("tessaly_cad") + std::string(21, ' ') + " 31-dec-2026   CAD");
-    EXPECT_EQ(read_vendor_line(c, text, sizeof text), -1);
-    EXPECT_EQ(request_vendor_list(nullptr), -1);
-    EXPECT_EQ(read_vendor_line(nullptr, text, sizeof text), -1);
+    EXPECT_EQ(read_vendor_line(c, text, sizeof text), kReadEnd);
+    EXPECT_EQ(request_vendor_list(nullptr), kVendorListNoConnection);
+    EXPECT_EQ(read_vendor_line(nullptr, text, sizeof text), kReadEnd);
 }
 
 // The product reply carries a digest over the request's nonce, so it is made from the request.
@@ -318,7 +318,8 @@ TEST(ProductInfo, DigestAndItemLimit) {
         int result;
         int stored;
     };
-    for (Case k : {Case{3, true, 3, 3}, Case{25, true, 3, 19}, Case{3, false, -3, 0}}) {
+    for (Case k :
+         {Case{3, true, 3, 3}, Case{25, true, 3, 19}, Case{3, false, kProductInfoBadDigest, 0}}) {
         FakePeer peer([k](const Bytes& req) {
             return std::vector<PeerStep>{{framed(product_reply(req, k.items, k.good))}};
         });
@@ -349,17 +350,19 @@ TEST(ProductInfo, DigestAndItemLimit) {
 
 TEST(ProductInfo, WrongCodeShortReplyAndRefusedNames) {
     FakePeer wrong({{framed(code(236))}});
-    EXPECT_EQ(request_product_info(connect_to(wrong), "v", "p", nullptr), -2);
+    EXPECT_EQ(request_product_info(connect_to(wrong), "v", "p", nullptr), kProductInfoOtherReply);
     Bytes shortish = code(235);
     shortish.resize(16);
     FakePeer short_reply({{framed(shortish)}});
-    EXPECT_EQ(request_product_info(connect_to(short_reply), "v", "p", nullptr), -3);
+    EXPECT_EQ(request_product_info(connect_to(short_reply), "v", "p", nullptr),
+              kProductInfoBadDigest);
     FakePeer unused(std::vector<PeerStep>{});
     std::string long_name(1000, 'n');
     char* items[kProductItemSlots];
-    EXPECT_EQ(request_product_info(connect_to(unused), long_name.c_str(), "p", items), -1);
+    EXPECT_EQ(request_product_info(connect_to(unused), long_name.c_str(), "p", items),
+              kProductInfoFailed);
     EXPECT_EQ(items[0], nullptr);
-    EXPECT_EQ(request_product_info(nullptr, "v", "p", nullptr), -1);
+    EXPECT_EQ(request_product_info(nullptr, "v", "p", nullptr), kProductInfoFailed);
 }
 
 TEST(EndJob, AnswersAndTheSignedRequest) {
@@ -417,8 +420,11 @@ TEST(ServerVersion, SinglePrecisionAndErrors) {
     FakePeer v121({{framed(version("1.21"))}});
     EXPECT_LT(query_server_version(connect_to(v121), text, sizeof text), 1.22);
     FakePeer wrong({{framed(code(216))}});
-    EXPECT_EQ(query_server_version(connect_to(wrong), text, sizeof text), -4);
+    EXPECT_EQ(query_server_version(connect_to(wrong), text, sizeof text),
+              static_cast<float>(kVersionOtherReply));
     FakePeer tiny({{framed({1})}});
-    EXPECT_EQ(query_server_version(connect_to(tiny), nullptr, 0), -3);
-    EXPECT_EQ(query_server_version(nullptr, text, sizeof text), -1);
+    EXPECT_EQ(query_server_version(connect_to(tiny), nullptr, 0),
+              static_cast<float>(kVersionShortReply));
+    EXPECT_EQ(query_server_version(nullptr, text, sizeof text),
+              static_cast<float>(kVersionNoNetwork));
 }

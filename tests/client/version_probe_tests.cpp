@@ -127,11 +127,11 @@ void expect_answer(Kind k, const VersionProbe& v) {
     case Kind::Closing:
     case Kind::Huge:
         EXPECT_TRUE(v.opened);
-        EXPECT_EQ(v.version, -3);
+        EXPECT_EQ(v.version, static_cast<float>(kVersionShortReply));
         break;
     case Kind::OtherReply:
         EXPECT_TRUE(v.opened);
-        EXPECT_EQ(v.version, -4);
+        EXPECT_EQ(v.version, static_cast<float>(kVersionOtherReply));
         break;
     case Kind::Refusing:
         EXPECT_FALSE(v.opened);
@@ -256,7 +256,8 @@ TEST(ProbeVersions, OneServerAnswersAsTheRequestAloneDoes) {
         Connection* c = open_server(&e, -1, 5.0, 5.0, &chosen);
         int open_error = net_take_error();
         char text[256] = "";
-        float version = c ? query_server_version(c, text, sizeof text) : -1;
+        float version =
+            c ? query_server_version(c, text, sizeof text) : static_cast<float>(kVersionNoNetwork);
 
         Server probed(k);
         ServerEntry pe = group({probed.port});

@@ -99,9 +99,9 @@ TEST(WireBytes, JobRecordsOfBothCodesFieldByField) {
     ASSERT_EQ(kRunRecord.size(), 78u);
     ASSERT_EQ(kWaitRecord.size(), 78u);
     Connection* c = connect_to(peer);
-    ASSERT_EQ(request_run_list(c), 0);
+    ASSERT_EQ(request_run_list(c), kRequestSent);
     JobRecord r;
-    ASSERT_EQ(read_job_record(c, &r), 0);
+    ASSERT_EQ(read_job_record(c, &r), kReadOne);
     EXPECT_EQ(r.code, 205);
     EXPECT_STREQ(r.user, "abcdefgh");
     EXPECT_EQ(r.pid, 0x04030201u);
@@ -116,7 +116,7 @@ TEST(WireBytes, JobRecordsOfBothCodesFieldByField) {
     EXPECT_EQ(r.extra1, 0x0605u);
     EXPECT_EQ(r.extra2, 0x0a090807u);
     EXPECT_EQ(r.extra3, 0x0e0d0c0bu);
-    ASSERT_EQ(read_job_record(c, &r), 0);
+    ASSERT_EQ(read_job_record(c, &r), kReadOne);
     EXPECT_EQ(r.code, 206);
     EXPECT_STREQ(r.user, "erin");
     EXPECT_EQ(r.pid, 5120u);
@@ -129,7 +129,7 @@ TEST(WireBytes, JobRecordsOfBothCodesFieldByField) {
     EXPECT_EQ(r.extra1, 0u);
     EXPECT_EQ(r.extra2, 0xffffffffu);
     EXPECT_EQ(r.extra3, 0x80000000u);
-    EXPECT_EQ(read_job_record(c, &r), -1);
+    EXPECT_EQ(read_job_record(c, &r), kReadEnd);
     peer.join();
 }
 
@@ -137,7 +137,7 @@ TEST(WireBytes, JobRecordsOfBothCodesFieldByField) {
 TEST(WireBytes, FixedRequestsByteForByte) {
     struct Case {
         const char* what;
-        int (*send)(Connection*);
+        RequestResult (*send)(Connection*);
         std::string wire;
     };
     const Case cases[] = {
@@ -148,13 +148,17 @@ TEST(WireBytes, FixedRequestsByteForByte) {
          "\x04\0\0\0\x84\0\0\0"s},
         {"summary with an option", [](Connection* c) { return request_license_summary(c, 9); },
          "\x04\0\0\0\x84\0\x01\0"s},
-        {"vendor list", request_vendor_list, "\x02\0\0\0\x87\0"s},
+        {"vendor list",
+         [](Connection* c) {
+             return request_vendor_list(c) == kVendorListSent ? kRequestSent : kRequestFailed;
+         },
+         "\x02\0\0\0\x87\0"s},
     };
     for (const Case& k : cases) {
         FakePeer peer(std::vector<PeerStep>{});
         Connection* c = connect_to(peer);
         ASSERT_NE(c, nullptr) << k.what;
-        EXPECT_EQ(k.send(c), 0) << k.what;
+        EXPECT_EQ(k.send(c), kRequestSent) << k.what;
         conn_close(c);
         peer.join();
         EXPECT_EQ(peer.raw, bytes(k.wire)) << k.what;

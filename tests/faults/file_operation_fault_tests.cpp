@@ -196,7 +196,9 @@ std::string CheckPointedAtWhole(const Place& p, const Snapshot& fresh,
 }
 
 std::string CheckRunsAfterwards(const Place& p) {
-    return ServiceQueryState(p.service) == 4 ? "" : "the service does not run after a later run";
+    return ServiceQueryState(p.service) == kServiceStateRunning
+               ? ""
+               : "the service does not run after a later run";
 }
 
 const std::vector<std::string> kNewFolder = {"new/RAVODU.EXE", "new/server_data.sample",
@@ -555,7 +557,8 @@ TEST_F(PowerLoss, AnUpgradeThatSaidItWasDoneIsOnTheDisk) {
     const std::vector<std::string> targets = {"install/RAVODU.EXE", "install/server_data.sample",
                                               "install/README", "install/server_data"};
     Snapshot before = Take(p.root, targets);
-    ASSERT_EQ(ServiceInstallPath(p.service, (p.root / "install/RAVODU.EXE").string()), 1);
+    ASSERT_EQ(ServiceInstallPath(p.service, (p.root / "install/RAVODU.EXE").string()),
+              kServiceInstalled);
 
     std::string output;
     int status = RunProgram({VORA_FILE_OPERATION, "upgrade", p.root.string(), p.service}, output);

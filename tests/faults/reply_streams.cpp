@@ -71,7 +71,7 @@ std::string describe(const JobRecord& j) {
 template <typename Next> Results read_all(Connection* conn, Next next) {
     Results out;
     std::string one;
-    while (next(one) == 0) {
+    while (next(one) == kReadOne) {
         out.push_back(one);
         if (out.size() >= kMaxResults) {
             out.push_back("the reader never ended");
@@ -83,11 +83,11 @@ template <typename Next> Results read_all(Connection* conn, Next next) {
 }
 
 Results read_jobs(Connection* c) {
-    if (request_run_list(c) != 0)
+    if (request_run_list(c) != kRequestSent)
         return {"request failed"};
     return read_all(c, [&](std::string& one) {
         JobRecord r;
-        int k = read_job_record(c, &r);
+        ReadResult k = read_job_record(c, &r);
         one = describe(r);
         return k;
     });
@@ -96,28 +96,28 @@ Results read_jobs(Connection* c) {
 template <typename Reader> Results read_texts(Connection* c, size_t size, Reader reader) {
     return read_all(c, [&](std::string& one) {
         std::vector<char> t(size, 'X');
-        int k = reader(c, t.data(), t.size());
+        ReadResult k = reader(c, t.data(), t.size());
         // The buffer is read only when the reader gave a text.
-        if (k == 0)
+        if (k == kReadOne)
             one = std::memchr(t.data(), 0, t.size()) ? t.data() : "unterminated text";
         return k;
     });
 }
 
 Results read_info(Connection* c) {
-    if (request_server_info(c) != 0)
+    if (request_server_info(c) != kRequestSent)
         return {"request failed"};
     return read_texts(c, 512, read_info_line);
 }
 
 Results read_summary(Connection* c) {
-    if (request_license_summary(c, 0) != 0)
+    if (request_license_summary(c, 0) != kRequestSent)
         return {"request failed"};
     return read_texts(c, 256, read_summary_text);
 }
 
 Results read_vendors(Connection* c) {
-    if (request_vendor_list(c) != 0)
+    if (request_vendor_list(c) != kVendorListSent)
         return {"request failed"};
     return read_texts(c, 512, read_vendor_line);
 }

@@ -9,11 +9,11 @@ bool AnswersAGoodRequest(const ServerEntry& e, int i, size_t jobs, int wait_seco
         return false;
     if (i % 2 == 0)
         return query_server_version(c, nullptr, 0) >= 1.22f;
-    if (request_run_list(c) != 0)
+    if (request_run_list(c) != kRequestSent)
         return false;
     JobRecord r;
     size_t n = 0;
-    while (read_job_record(c, &r) == 0)
+    while (read_job_record(c, &r) == kReadOne)
         ++n;
     return n == jobs;
 }

@@ -201,19 +201,21 @@ std::string ask_everything(Normal& n) {
     if (query_server_version(n.conn(), text, sizeof text) < 1.22f)
         return "version";
     Connection* c = n.conn();
-    if (request_server_info(c) != 0 || read_info_line(c, text, sizeof text) != 0 ||
-        std::string(text) != "soak line one" || read_info_line(c, text, sizeof text) != 0 ||
-        read_info_line(c, text, sizeof text) != -1)
+    if (request_server_info(c) != kRequestSent ||
+        read_info_line(c, text, sizeof text) != kReadOne || std::string(text) != "soak line one" ||
+        read_info_line(c, text, sizeof text) != kReadOne ||
+        read_info_line(c, text, sizeof text) != kReadEnd)
         return "server information";
     c = n.conn();
-    if (request_license_summary(c, 0) != 0 || read_summary_text(c, text, sizeof text) != 0 ||
-        read_summary_text(c, text, sizeof text) != -1)
+    if (request_license_summary(c, 0) != kRequestSent ||
+        read_summary_text(c, text, sizeof text) != kReadOne ||
+        read_summary_text(c, text, sizeof text) != kReadEnd)
         return "summary";
     c = n.conn();
     int lines = 0;
-    if (request_vendor_list(c) != 0)
+    if (request_vendor_list(c) != kVendorListSent)
         return "vendor list request";
-    while (read_vendor_line(c, text, sizeof text) == 0)
+    while (read_vendor_line(c, text, sizeof text) == kReadOne)
         ++lines;
     if (lines != 2)
         return "vendor list";
@@ -224,9 +226,9 @@ std::string ask_everything(Normal& n) {
     for (bool waiting : {false, true}) {
         c = n.conn();
         JobRecord r;
-        if ((waiting ? request_wait_list(c) : request_run_list(c)) != 0 ||
-            read_job_record(c, &r) != 0 || r.pid != (waiting ? 5120u : 4312u) ||
-            read_job_record(c, &r) != -1)
+        if ((waiting ? request_wait_list(c) : request_run_list(c)) != kRequestSent ||
+            read_job_record(c, &r) != kReadOne || r.pid != (waiting ? 5120u : 4312u) ||
+            read_job_record(c, &r) != kReadEnd)
             return waiting ? "wait list" : "run list";
     }
     if (end_job(n.conn(), "alice", 9999, "ws-alice") != kEndJobNotFound)

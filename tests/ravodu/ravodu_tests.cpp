@@ -52,10 +52,10 @@ struct Ravodu : ::testing::Test {
     std::vector<uint32_t> pids(bool waiting = false) {
         Connection* c = conn();
         std::vector<uint32_t> out;
-        if ((waiting ? request_wait_list(c) : request_run_list(c)) != 0)
+        if ((waiting ? request_wait_list(c) : request_run_list(c)) != kRequestSent)
             return out;
         JobRecord r;
-        while (read_job_record(c, &r) == 0)
+        while (read_job_record(c, &r) == kReadOne)
             out.push_back(r.pid);
         return out;
     }
@@ -69,22 +69,22 @@ TEST_F(Ravodu, EveryRequestEndToEnd) {
     EXPECT_STREQ(text, "1.22 stand-in");
 
     Connection* c = conn();
-    ASSERT_EQ(request_server_info(c), 0);
+    ASSERT_EQ(request_server_info(c), kRequestSent);
     std::vector<std::string> lines;
-    while (read_info_line(c, text, sizeof text) == 0)
+    while (read_info_line(c, text, sizeof text) == kReadOne)
         lines.emplace_back(text);
     EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second line"}));
 
     c = conn();
-    ASSERT_EQ(request_license_summary(c, 0), 0);
-    ASSERT_EQ(read_summary_text(c, text, sizeof text), 0);
+    ASSERT_EQ(request_license_summary(c, 0), kRequestSent);
+    ASSERT_EQ(read_summary_text(c, text, sizeof text), kReadOne);
     EXPECT_STREQ(text, "cad 10 licenses\n");
-    EXPECT_EQ(read_summary_text(c, text, sizeof text), -1);
+    EXPECT_EQ(read_summary_text(c, text, sizeof text), kReadEnd);
 
     c = conn();
-    ASSERT_EQ(request_vendor_list(c), 0);
+    ASSERT_EQ(request_vendor_list(c), kVendorListSent);
     lines.clear();
-    while (read_vendor_line(c, text, sizeof text) == 0)
+    while (read_vendor_line(c, text, sizeof text) == kReadOne)
         lines.emplace_back(text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "tessaly 'Northwind' (t.lic)");
@@ -101,17 +101,17 @@ TEST_F(Ravodu, EveryRequestEndToEnd) {
     EXPECT_EQ(items[0], nullptr);
 
     c = conn();
-    ASSERT_EQ(request_run_list(c), 0);
+    ASSERT_EQ(request_run_list(c), kRequestSent);
     JobRecord r;
-    ASSERT_EQ(read_job_record(c, &r), 0);
+    ASSERT_EQ(read_job_record(c, &r), kReadOne);
     EXPECT_STREQ(r.user, "alice");
     EXPECT_STREQ(r.host, "ws-alice");
     EXPECT_EQ(r.pid, 4312u);
     EXPECT_EQ(r.weekday, 1);
     EXPECT_EQ(r.day, 5);
-    ASSERT_EQ(read_job_record(c, &r), 0);
+    ASSERT_EQ(read_job_record(c, &r), kReadOne);
     EXPECT_EQ(r.pid, 10077u);
-    EXPECT_EQ(read_job_record(c, &r), -1); // the end closes the connection
+    EXPECT_EQ(read_job_record(c, &r), kReadEnd); // the end closes the connection
     EXPECT_EQ(pids(true), std::vector<uint32_t>{5120});
 }
 

@@ -13,5 +13,7 @@ inline float LoopbackServerVersion(int port) {
     entry.members[0].port = port;
     char text[64];
     Connection* conn = open_server(&entry, 0, 5.0, 5.0, nullptr);
-    return conn ? query_server_version(conn, text, sizeof text) : -1; // closes conn
+    // query_server_version closes conn.
+    return conn ? query_server_version(conn, text, sizeof text)
+                : static_cast<float>(kVersionNoNetwork);
 }

@@ -70,28 +70,28 @@ void no_manager(SimManager& sim) {
 
 void nothing(SimManager&) {}
 
-int install(const ServiceOps& ops) {
+ServiceInstallResult install(const ServiceOps& ops) {
     return service_install_path(ops, name, "/opt/vora/RAVODU.EXE");
 }
-int uninstall(const ServiceOps& ops) {
+ServiceUninstallResult uninstall(const ServiceOps& ops) {
     return service_uninstall(ops, name);
 }
-int start(const ServiceOps& ops) {
+ServiceStartResult start(const ServiceOps& ops) {
     return service_start(ops, name, 0, nullptr);
 }
-int stop(const ServiceOps& ops) {
+ServiceStopResult stop(const ServiceOps& ops) {
     return service_stop(ops, name);
 }
-int query_state(const ServiceOps& ops) {
+ServiceStateResult query_state(const ServiceOps& ops) {
     return service_query_state(ops, name);
 }
-int get_start_type(const ServiceOps& ops) {
+ServiceStartTypeResult get_start_type(const ServiceOps& ops) {
     return service_get_start_type(ops, name);
 }
 auto set_start_type(int mode) {
     return [mode](const ServiceOps& ops) { return service_set_start_type(ops, name, mode); };
 }
-int set_binary_path(const ServiceOps& ops) {
+ServiceChangeResult set_binary_path(const ServiceOps& ops) {
     return service_set_binary_path(ops, name, "/srv/RAVODU.EXE");
 }
 auto start_type_is(uint32_t type) {
@@ -99,83 +99,92 @@ auto start_type_is(uint32_t type) {
 }
 
 const CodeCase code_cases[] = {
-    {"install", nothing, install, 1},
-    {"install when installed", installed_in(SERVICE_STOPPED), install, 0},
-    {"install without manager", no_manager, install, -1},
-    {"install when create fails", [](SimManager& s) { s.fail_create = true; }, install, -2},
-    {"uninstall stopped", installed_in(SERVICE_STOPPED), uninstall, 1},
-    {"uninstall without manager", no_manager, uninstall, -1},
-    {"uninstall missing", nothing, uninstall, -2},
-    {"uninstall running", installed_in(SERVICE_RUNNING), uninstall, -3},
-    {"uninstall stop pending", installed_in(SERVICE_STOP_PENDING), uninstall, -3},
+    {"install", nothing, install, kServiceInstalled},
+    {"install when installed", installed_in(SERVICE_STOPPED), install, kServiceAlreadyInstalled},
+    {"install without manager", no_manager, install, kServiceInstallNoManager},
+    {"install when create fails", [](SimManager& s) { s.fail_create = true; }, install,
+     kServiceInstallFailed},
+    {"uninstall stopped", installed_in(SERVICE_STOPPED), uninstall, kServiceUninstalled},
+    {"uninstall without manager", no_manager, uninstall, kServiceUninstallNoManager},
+    {"uninstall missing", nothing, uninstall, kServiceUninstallNoService},
+    {"uninstall running", installed_in(SERVICE_RUNNING), uninstall, kServiceUninstallNotStopped},
+    {"uninstall stop pending", installed_in(SERVICE_STOP_PENDING), uninstall,
+     kServiceUninstallNotStopped},
     {"uninstall when delete fails", with_service([](SimService& s) { s.fail_delete = true; }),
-     uninstall, -4},
-    {"start without manager", no_manager, start, -1},
-    {"start missing", nothing, start, -2},
+     uninstall, kServiceUninstallFailed},
+    {"start without manager", no_manager, start, kServiceStartNoManager},
+    {"start missing", nothing, start, kServiceStartNoService},
     {"start, first query fails", with_service([](SimService& s) { s.script = {failed_query}; }),
-     start, -3},
-    {"start running", installed_in(SERVICE_RUNNING), start, 0},
-    {"start, request fails", with_service([](SimService& s) { s.fail_start = true; }), start, -4},
+     start, kServiceStartQueryFailed},
+    {"start running", installed_in(SERVICE_RUNNING), start, kServiceAlreadyRunning},
+    {"start, request fails", with_service([](SimService& s) { s.fail_start = true; }), start,
+     kServiceStartRequestFailed},
     {"start, query after request fails", with_service([](SimService& s) {
          s.script = {answer(SERVICE_STOPPED), failed_query};
      }),
-     start, -5},
+     start, kServiceStartRequeryFailed},
     {"start, runs at once", with_service([](SimService& s) {
          s.script = {answer(SERVICE_STOPPED)};
          s.status = status(SERVICE_RUNNING);
      }),
-     start, 1},
-    {"start, stays stopped", installed_in(SERVICE_STOPPED), start, -6},
-    {"stop without manager", no_manager, stop, -1},
-    {"stop missing", nothing, stop, -2},
+     start, kServiceStarted},
+    {"start, stays stopped", installed_in(SERVICE_STOPPED), start, kServiceStartNotRunning},
+    {"stop without manager", no_manager, stop, kServiceStopNoManager},
+    {"stop missing", nothing, stop, kServiceStopNoService},
     {"stop, first query fails", with_service([](SimService& s) { s.script = {failed_query}; }),
-     stop, -3},
-    {"stop stopped", installed_in(SERVICE_STOPPED), stop, 0},
+     stop, kServiceStopQueryFailed},
+    {"stop stopped", installed_in(SERVICE_STOPPED), stop, kServiceAlreadyStopped},
     {"stop, request fails", with_service([](SimService& s) {
          s.status = status(SERVICE_RUNNING);
          s.fail_stop = true;
      }),
-     stop, -5},
+     stop, kServiceStopRequestFailed},
     {"stop, query after request fails", with_service([](SimService& s) {
          s.script = {answer(SERVICE_RUNNING), failed_query};
          s.status = status(SERVICE_STOPPED);
      }),
-     stop, -3},
+     stop, kServiceStopQueryFailed},
     {"stop, stops at once", with_service([](SimService& s) {
          s.script = {answer(SERVICE_RUNNING)};
          s.status = status(SERVICE_STOPPED);
      }),
-     stop, 1},
+     stop, kServiceStopped},
     {"stop, stop pending then stopped", with_service([](SimService& s) {
          s.script = {answer(SERVICE_STOP_PENDING), answer(SERVICE_STOP_PENDING)};
          s.status = status(SERVICE_STOPPED);
      }),
-     stop, 1},
-    {"query without manager", no_manager, query_state, -1},
-    {"query missing", nothing, query_state, -2},
+     stop, kServiceStopped},
+    {"query without manager", no_manager, query_state, kServiceStateNoManager},
+    {"query missing", nothing, query_state, kServiceStateNoService},
     {"query fails", with_service([](SimService& s) { s.script = {failed_query}; }), query_state,
-     -3},
-    {"query paused", installed_in(SERVICE_PAUSED), query_state, 7},
-    {"start type automatic", start_type_is(SERVICE_AUTO_START), get_start_type, 1},
-    {"start type on demand", start_type_is(SERVICE_DEMAND_START), get_start_type, 0},
-    {"start type disabled", start_type_is(SERVICE_DISABLED), get_start_type, -1},
-    {"start type other", start_type_is(SERVICE_START_OTHER), get_start_type, -7},
-    {"start type without manager", no_manager, get_start_type, -2},
-    {"start type missing", nothing, get_start_type, -3},
+     kServiceStateQueryFailed},
+    {"query paused", installed_in(SERVICE_PAUSED), query_state, kServiceStatePaused},
+    {"start type automatic", start_type_is(SERVICE_AUTO_START), get_start_type,
+     kServiceStartAutomatic},
+    {"start type on demand", start_type_is(SERVICE_DEMAND_START), get_start_type,
+     kServiceStartOnDemand},
+    {"start type disabled", start_type_is(SERVICE_DISABLED), get_start_type, kServiceStartDisabled},
+    {"start type other", start_type_is(SERVICE_START_OTHER), get_start_type,
+     kServiceStartOtherType},
+    {"start type without manager", no_manager, get_start_type, kServiceStartTypeNoManager},
+    {"start type missing", nothing, get_start_type, kServiceStartTypeNoService},
     {"start type, probe fails", with_service([](SimService& s) { s.fail_probe = true; }),
-     get_start_type, -4},
+     get_start_type, kServiceStartTypeProbeFailed},
     {"start type, query fails", with_service([](SimService& s) { s.fail_query_config = true; }),
-     get_start_type, -5},
-    {"set start type", installed_in(SERVICE_STOPPED), set_start_type(-1), 0},
-    {"set start type without manager", no_manager, set_start_type(0), -1},
-    {"set start type missing", nothing, set_start_type(1), -2},
+     get_start_type, kServiceStartTypeQueryFailed},
+    {"set start type", installed_in(SERVICE_STOPPED), set_start_type(kServiceStartDisabled),
+     kServiceChanged},
+    {"set start type without manager", no_manager, set_start_type(kServiceStartOnDemand),
+     kServiceChangeNoManager},
+    {"set start type missing", nothing, set_start_type(kServiceStartAutomatic),
+     kServiceChangeNoService},
     {"set start type, change fails", with_service([](SimService& s) { s.fail_change = true; }),
-     set_start_type(1), -3},
-    {"set binary path", installed_in(SERVICE_STOPPED), set_binary_path, 0},
-    {"set binary path without manager", no_manager, set_binary_path, -1},
-    {"set binary path missing", nothing, set_binary_path, -2},
+     set_start_type(kServiceStartAutomatic), kServiceChangeFailed},
+    {"set binary path", installed_in(SERVICE_STOPPED), set_binary_path, kServiceChanged},
+    {"set binary path without manager", no_manager, set_binary_path, kServiceChangeNoManager},
+    {"set binary path missing", nothing, set_binary_path, kServiceChangeNoService},
     {"set binary path, change fails", with_service([](SimService& s) { s.fail_change = true; }),
-     set_binary_path, -3},
+     set_binary_path, kServiceChangeFailed},
 };
 
 class Codes : public ::testing::TestWithParam<CodeCase> {};
@@ -196,13 +205,13 @@ INSTANTIATE_TEST_SUITE_P(Service, Codes, ::testing::ValuesIn(code_cases), [](con
 
 TEST_F(Sim, StartOfARunningServiceSendsNoStart) {
     installed(SERVICE_RUNNING);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), 0);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceAlreadyRunning);
     EXPECT_EQ(sim.start_requests, 0);
 }
 
 TEST_F(Sim, StopOfAStoppedServiceSendsNoStop) {
     installed(SERVICE_STOPPED);
-    EXPECT_EQ(service_stop(ops, name), 0);
+    EXPECT_EQ(service_stop(ops, name), kServiceAlreadyStopped);
     EXPECT_EQ(sim.stop_requests, 0);
 }
 
@@ -210,7 +219,7 @@ TEST_F(Sim, StartPendingWithoutProgressEndsAfterTheWaitHint) {
     SimService& s = installed();
     s.script = {answer(SERVICE_STOPPED)};
     s.status = status(SERVICE_START_PENDING, 0, 2000);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), -6);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStartNotRunning);
     EXPECT_EQ(sim.start_requests, 1);
     // The wait ends at the first poll past the hint, not later.
     EXPECT_GT(sim.clock, 2000u);
@@ -224,7 +233,7 @@ TEST_F(Sim, GrowingCheckpointRestartsTheClock) {
     for (uint32_t cp = 1; cp <= 20; ++cp)
         s.script.push_back(answer(SERVICE_START_PENDING, cp, 1000));
     s.status = status(SERVICE_RUNNING);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), 1);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStarted);
     EXPECT_GT(sim.clock, 4000u);
 }
 
@@ -233,7 +242,7 @@ TEST_F(Sim, CheckpointThatStopsGrowingEndsOneHintAfterItsLastStep) {
     s.script = {answer(SERVICE_STOPPED), answer(SERVICE_START_PENDING, 1, 1000),
                 answer(SERVICE_START_PENDING, 2, 1000)};
     s.status = status(SERVICE_START_PENDING, 2, 1000);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), -6);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStartNotRunning);
     // The last growth was seen at 250 ms.
     EXPECT_GT(sim.clock, 1250u);
     EXPECT_LE(sim.clock, 1250u + service_poll_ms);
@@ -243,7 +252,7 @@ TEST_F(Sim, StartOfAStartPendingServiceWaitsWithoutASecondStart) {
     SimService& s = installed();
     s.script = {answer(SERVICE_START_PENDING, 0, 3000), answer(SERVICE_START_PENDING, 0, 3000)};
     s.status = status(SERVICE_RUNNING);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), 1);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStarted);
     EXPECT_EQ(sim.start_requests, 0);
 }
 
@@ -252,7 +261,7 @@ TEST_F(Sim, FailedQueryInTheStartWaitKeepsThePreviousValues) {
     s.script = {answer(SERVICE_STOPPED), answer(SERVICE_START_PENDING, 0, 1000), failed_query,
                 failed_query};
     s.status = status(SERVICE_RUNNING);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), 1);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStarted);
 }
 
 TEST_F(Sim, StartWaitWhoseQueriesAllFailEndsAfterTheHint) {
@@ -260,7 +269,7 @@ TEST_F(Sim, StartWaitWhoseQueriesAllFailEndsAfterTheHint) {
     s.script = {answer(SERVICE_STOPPED), answer(SERVICE_START_PENDING, 0, 1000)};
     for (int i = 0; i < 100; ++i)
         s.script.push_back(failed_query);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), -6);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStartNotRunning);
     EXPECT_LE(sim.clock, 1000u + service_poll_ms);
 }
 
@@ -268,14 +277,14 @@ TEST_F(Sim, StartThatFallsBackToStoppedEndsAtOnce) {
     SimService& s = installed();
     s.script = {answer(SERVICE_STOPPED), answer(SERVICE_START_PENDING, 0, 60000)};
     s.status = status(SERVICE_STOPPED);
-    EXPECT_EQ(service_start(ops, name, 0, nullptr), -6);
+    EXPECT_EQ(service_start(ops, name, 0, nullptr), kServiceStartNotRunning);
     EXPECT_EQ(sim.clock, service_poll_ms);
 }
 
 TEST_F(Sim, StopOfAServiceThatKeepsRunningGivesUpAfterThirtySeconds) {
     installed(SERVICE_RUNNING);
     sim.clock = 0xFFFFF000u; // the clock wraps during the wait
-    EXPECT_EQ(service_stop(ops, name), -4);
+    EXPECT_EQ(service_stop(ops, name), kServiceStopTimedOut);
     EXPECT_EQ(sim.stop_requests, 1);
     uint32_t waited = sim.clock - sim.query_times.front();
     EXPECT_GT(waited, service_stop_limit_ms);
@@ -284,7 +293,7 @@ TEST_F(Sim, StopOfAServiceThatKeepsRunningGivesUpAfterThirtySeconds) {
 
 TEST_F(Sim, StopPendingThatNeverEndsCountsFromTheFirstQuery) {
     installed(SERVICE_STOP_PENDING);
-    EXPECT_EQ(service_stop(ops, name), -4);
+    EXPECT_EQ(service_stop(ops, name), kServiceStopTimedOut);
     EXPECT_EQ(sim.stop_requests, 0);
     EXPECT_LE(sim.clock - sim.query_times.front(), service_stop_limit_ms + service_poll_ms);
 }
@@ -293,34 +302,36 @@ TEST_F(Sim, FailedQueryInTheStopWaitGivesMinusThree) {
     SimService& s = installed();
     s.script = {answer(SERVICE_RUNNING), answer(SERVICE_STOP_PENDING), failed_query};
     s.status = status(SERVICE_STOPPED);
-    EXPECT_EQ(service_stop(ops, name), -3);
+    EXPECT_EQ(service_stop(ops, name), kServiceStopQueryFailed);
 }
 
 TEST_F(Sim, UninstallWithUnreadableStatusStillDeletes) {
     SimService& s = installed(SERVICE_RUNNING);
     s.script = {failed_query};
-    EXPECT_EQ(service_uninstall(ops, name), 1);
+    EXPECT_EQ(service_uninstall(ops, name), kServiceUninstalled);
     EXPECT_EQ(sim.services.count(name), 0u);
 }
 
 TEST_F(Sim, UninstallOfARunningServiceKeepsIt) {
     installed(SERVICE_RUNNING);
-    EXPECT_EQ(service_uninstall(ops, name), -3);
+    EXPECT_EQ(service_uninstall(ops, name), kServiceUninstallNotStopped);
     EXPECT_EQ(sim.services.count(name), 1u);
 }
 
 TEST_F(Sim, UnknownStartModeOpensNothing) {
     installed();
-    EXPECT_EQ(service_set_start_type(ops, name, 2), -4);
+    EXPECT_EQ(service_set_start_type(ops, name, 2), kServiceChangeUnknownMode);
     EXPECT_EQ(sim.opens, 0);
 }
 
 TEST_F(Sim, StartTypeModesMapOntoStartTypes) {
     SimService& s = installed();
-    const std::pair<int, uint32_t> modes[] = {
-        {1, SERVICE_AUTO_START}, {0, SERVICE_DEMAND_START}, {-1, SERVICE_DISABLED}};
+    const std::pair<ServiceStartTypeResult, uint32_t> modes[] = {
+        {kServiceStartAutomatic, SERVICE_AUTO_START},
+        {kServiceStartOnDemand, SERVICE_DEMAND_START},
+        {kServiceStartDisabled, SERVICE_DISABLED}};
     for (auto [mode, type] : modes) {
-        EXPECT_EQ(service_set_start_type(ops, name, mode), 0);
+        EXPECT_EQ(service_set_start_type(ops, name, mode), kServiceChanged);
         EXPECT_EQ(s.start_type, type);
         EXPECT_EQ(service_get_start_type(ops, name), mode);
     }
@@ -329,7 +340,7 @@ TEST_F(Sim, StartTypeModesMapOntoStartTypes) {
 TEST_F(Sim, BinaryPathIsReadAndRepointed) {
     installed();
     EXPECT_EQ(service_get_binary_path(ops, name), "/opt/vora/RAVODU.EXE");
-    EXPECT_EQ(service_set_binary_path(ops, name, "/srv/vora/RAVODU.EXE"), 0);
+    EXPECT_EQ(service_set_binary_path(ops, name, "/srv/vora/RAVODU.EXE"), kServiceChanged);
     EXPECT_EQ(service_get_binary_path(ops, name), "/srv/vora/RAVODU.EXE");
 }
 
@@ -346,7 +357,7 @@ TEST_F(Sim, BinaryPathIsNoneOnEveryFailure) {
 }
 
 TEST_F(Sim, InstallRegistersTheExeBesideTheProgram) {
-    EXPECT_EQ(service_install(ops, name, "RAVODU.EXE"), 1);
+    EXPECT_EQ(service_install(ops, name, "RAVODU.EXE"), kServiceInstalled);
     std::string path = sim.services.at(name).binary_path;
     EXPECT_EQ(path, service_binary_path_for("RAVODU.EXE"));
     ASSERT_GT(path.size(), 11u);
@@ -356,7 +367,7 @@ TEST_F(Sim, InstallRegistersTheExeBesideTheProgram) {
 TEST_F(Sim, CreateErrorSurvivesClosingTheManager) {
     installed();
     sim.close_clobbers_error = true;
-    EXPECT_EQ(service_install_path(ops, name, "/x"), 0);
+    EXPECT_EQ(service_install_path(ops, name, "/x"), kServiceAlreadyInstalled);
     EXPECT_EQ(platform_last_error().code, sim_error_code);
     EXPECT_EQ(platform_last_error_text(), "simulated failure of create_service");
 }
@@ -376,7 +387,7 @@ TEST_F(Sim, OperationsAskForTheirRights) {
         {"stop", stop, SC_MANAGER_CONNECT, SERVICE_STOP | SERVICE_QUERY_STATUS},
         {"query", query_state, SC_MANAGER_CONNECT, SERVICE_QUERY_STATUS},
         {"get start type", get_start_type, SC_MANAGER_CONNECT, SERVICE_QUERY_CONFIG},
-        {"set start type", set_start_type(1), SC_MANAGER_CONNECT,
+        {"set start type", set_start_type(kServiceStartAutomatic), SC_MANAGER_CONNECT,
          SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG},
         {"set binary path", set_binary_path, SC_MANAGER_CONNECT,
          SERVICE_QUERY_CONFIG | SERVICE_CHANGE_CONFIG},

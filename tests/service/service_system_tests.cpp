@@ -41,31 +41,33 @@ using SystemManager = BootedSystem;
 // What an administrator does on the service page: install, start, stop, uninstall.
 void install_start_stop_uninstall(const std::string& name, const std::string& exe, int port) {
     ASSERT_EQ(ServiceCanCreate(), 1) << platform_last_error_text();
-    ASSERT_EQ(ServiceInstallPath(name, exe), 1) << platform_last_error_text();
-    EXPECT_EQ(ServiceGetStartType(name), 1) << "started at boot";
+    ASSERT_EQ(ServiceInstallPath(name, exe), kServiceInstalled) << platform_last_error_text();
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartAutomatic) << "started at boot";
     EXPECT_EQ(ServiceGetBinaryPath(name), exe);
-    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
     EXPECT_TRUE(ServerAnswers(port));
-    EXPECT_EQ(ServiceStop(name), 1) << platform_last_error_text();
-    EXPECT_EQ(ServiceSetStartType(name, -1), 0) << platform_last_error_text();
+    EXPECT_EQ(ServiceStop(name), kServiceStopped) << platform_last_error_text();
+    EXPECT_EQ(ServiceSetStartType(name, kServiceStartDisabled), kServiceChanged)
+        << platform_last_error_text();
     EXPECT_EQ(ServiceGetBinaryPath(name), exe) << "a disabled service keeps its path";
-    EXPECT_EQ(ServiceUninstall(name), 1) << platform_last_error_text();
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstalled) << platform_last_error_text();
     EXPECT_EQ(ServiceExists(name), 0);
 }
 
 TEST_F(SystemManager, RootRunsTheConfinedServer) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
     EXPECT_TRUE(unit_file_is_ours(ReadFile(unit_file())));
     EXPECT_TRUE(fs::is_symlink(wants_link()));
-    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
     EXPECT_TRUE(ServerAnswers(port)) << "it read its port from server_data";
     std::string pid = SystemUnitProperty(unit, "MainPID");
     EXPECT_EQ(process_uid(pid), UserId(kServiceUser)) << "runs as " << kServiceUser;
     EXPECT_NE(ReadFile(install_dir / "ravodu.log").find(std::to_string(port)), std::string::npos)
         << "writes its log in its folder";
     EXPECT_EQ(SystemUnitProperty(unit, "ProtectSystem"), "strict");
-    EXPECT_EQ(ServiceStop(name), 1);
-    EXPECT_EQ(ServiceUninstall(name), 1) << platform_last_error_text();
+    EXPECT_EQ(ServiceStop(name), kServiceStopped);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstalled) << platform_last_error_text();
     EXPECT_FALSE(fs::exists(unit_file()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(wants_link())));
 }
@@ -85,8 +87,9 @@ TEST_F(SystemManager, AnAdministratorWhoIsNotRootGoesThroughPolkit) {
 // Started by an administrator whose session then ends, the service runs on.
 TEST_F(SystemManager, TheServiceOutlivesTheAdministratorsSession) {
     if (Role() == "admin") {
-        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
-        ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+            << platform_last_error_text();
+        ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
         EXPECT_TRUE(ServiceOutlivesLogout());
         return;
     }
@@ -98,7 +101,7 @@ TEST_F(SystemManager, TheServiceOutlivesTheAdministratorsSession) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(FirstOutputLine("loginctl list-users --no-legend | grep -c vora-admin"), "0")
         << "the administrator's sessions have ended";
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_TRUE(ServerAnswers(port));
 }
 
@@ -106,23 +109,24 @@ TEST_F(SystemManager, TheServiceOutlivesTheAdministratorsSession) {
 TEST_F(SystemManager, ARefusedAdministratorChangesNothing) {
     if (Role() == "denied") {
         const std::string other = name + " New";
-        EXPECT_EQ(ServiceInstallPath(other, service_exe), -2);
+        EXPECT_EQ(ServiceInstallPath(other, service_exe), kServiceInstallFailed);
         EXPECT_NE(platform_last_error_text().find("Not authorized"), std::string::npos)
             << platform_last_error_text();
         EXPECT_EQ(ServiceExists(other), 0);
-        EXPECT_EQ(ServiceStart(name), -4);
+        EXPECT_EQ(ServiceStart(name), kServiceStartRequestFailed);
         EXPECT_EQ(platform_last_error().code, EACCES) << platform_last_error_text();
-        EXPECT_EQ(ServiceSetStartType(name, -1), -3);
-        EXPECT_EQ(ServiceUninstall(name), -4);
+        EXPECT_EQ(ServiceSetStartType(name, kServiceStartDisabled), kServiceChangeFailed);
+        EXPECT_EQ(ServiceUninstall(name), kServiceUninstallFailed);
         return;
     }
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
     const std::string before = ReadFile(unit_file());
     EXPECT_EQ(run_as("vora-denied", "denied"), 0);
     EXPECT_EQ(ReadFile(unit_file()), before);
     EXPECT_FALSE(fs::exists(fs::path(service_unit_dir(false)) / service_unit_name(name + " New")));
-    EXPECT_EQ(ServiceQueryState(name), 1);
-    EXPECT_EQ(ServiceGetStartType(name), 1);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartAutomatic);
 }
 
 // As on a desktop: no rule of ours, only polkit's defaults and its password dialog. vora-asker,
@@ -169,11 +173,12 @@ TEST_F(SystemManager, TheDesktopAsksTheAdministratorOnceForEachAction) {
             std::function<int()> act;
             int done;
         } steps[] = {
-            {"Install", [&] { return ServiceInstallPath(name, service_exe); }, 1},
-            {"Start", [&] { return ServiceStart(name); }, 1},
-            {"Stop", [&] { return ServiceStop(name); }, 1},
-            {"disabling", [&] { return ServiceSetStartType(name, -1); }, 0},
-            {"Uninstall", [&] { return ServiceUninstall(name); }, 1},
+            {"Install", [&] { return ServiceInstallPath(name, service_exe); }, kServiceInstalled},
+            {"Start", [&] { return ServiceStart(name); }, kServiceStarted},
+            {"Stop", [&] { return ServiceStop(name); }, kServiceStopped},
+            {"disabling", [&] { return ServiceSetStartType(name, kServiceStartDisabled); },
+             kServiceChanged},
+            {"Uninstall", [&] { return ServiceUninstall(name); }, kServiceUninstalled},
         };
         int asked = 0;
         for (const Step& step : steps) {
@@ -257,7 +262,8 @@ TEST_F(SystemManager, OurPasswordCoversNothingElse) {
     if (Role() == "asker") {
         PasswordAgent agent;
         start_agent(agent);
-        EXPECT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+        EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+            << platform_last_error_text();
         EXPECT_EQ(agent.prompts, 1) << agent.transcript;
         // Without a password: systemd's own prompt for its actions would name them.
         StopPasswordAgent(agent);
@@ -361,17 +367,18 @@ TEST_F(Reboot, EnabledServicesRunAgainAfterAReboot) {
         int own_port = FreeLoopbackPort();
         WriteFile(dir / "server_data", "HOST: localhost\nPORT: " + std::to_string(own_port) + "\n");
         const std::string own = name + " Own";
-        ASSERT_EQ(ServiceInstallPath(own, (dir / "RAVODU.EXE").string()), 1)
+        ASSERT_EQ(ServiceInstallPath(own, (dir / "RAVODU.EXE").string()), kServiceInstalled)
             << platform_last_error_text();
         EXPECT_TRUE(ServiceOutlivesLogout()) << "lingering is on";
-        ASSERT_EQ(ServiceStart(own), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceStart(own), kServiceStarted) << platform_last_error_text();
         EXPECT_TRUE(ServerAnswers(own_port));
         WriteFile(dir / "record", std::to_string(own_port) + "\n" + own + "\n");
         return;
     }
     if (std::string(getenv("VORA_BOOT")) == "1") {
-        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
-        ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+            << platform_last_error_text();
+        ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
         ASSERT_EQ(run_as("vora-admin", "user-manager"), 0);
         std::istringstream own(ReadFile("/home/vora-admin/vora-reboot/record"));
         own >> user_port;
@@ -387,7 +394,7 @@ TEST_F(Reboot, EnabledServicesRunAgainAfterAReboot) {
     while (!(ServerAnswers(port) && ServerAnswers(user_port)) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_TRUE(ServerAnswers(port)) << "the system's service";
     EXPECT_EQ(SystemUnitProperty("user@" + std::to_string(UserId("vora-admin")) + ".service",
                                  "ActiveState"),

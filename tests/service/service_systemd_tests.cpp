@@ -77,7 +77,7 @@ struct RealSystemd : ::testing::Test {
     fs::path unit_file() const { return fs::path(service_unit_dir(true)) / unit; }
 
     // Waits, with a deadline, until the service is in the given state.
-    bool reaches_state(int state) {
+    bool reaches_state(ServiceStateResult state) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (ServiceQueryState(name) != state) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -90,13 +90,13 @@ struct RealSystemd : ::testing::Test {
 
 TEST_F(RealSystemd, InstallsOnceAndRemoves) {
     EXPECT_EQ(ServiceExists(name), 0);
-    EXPECT_EQ(ServiceInstallPath(name, service_exe), 1);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     EXPECT_TRUE(fs::is_regular_file(unit_file()));
-    EXPECT_EQ(ServiceInstallPath(name, service_exe), 0);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceAlreadyInstalled);
     EXPECT_EQ(ServiceExists(name), 1);
-    EXPECT_EQ(ServiceGetStartType(name), 1) << "installed for automatic start";
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartAutomatic) << "installed for automatic start";
     EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
-    EXPECT_EQ(ServiceUninstall(name), 1);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstalled);
     EXPECT_EQ(ServiceExists(name), 0);
     EXPECT_FALSE(fs::exists(unit_file()));
 }
@@ -104,52 +104,52 @@ TEST_F(RealSystemd, InstallsOnceAndRemoves) {
 TEST_F(RealSystemd, InstallsTheExecutableBesideTheProgram) {
     // The test program and the service's executable lie in one folder, as the manager and
     // RAVODU.EXE do.
-    EXPECT_EQ(ServiceInstall(name, built_exe.filename().string()), 1);
+    EXPECT_EQ(ServiceInstall(name, built_exe.filename().string()), kServiceInstalled);
     EXPECT_EQ(ServiceGetBinaryPath(name), built_exe.string());
 }
 
 TEST_F(RealSystemd, StartsAndStops) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     EXPECT_EQ(ServiceCanStart(name), 1);
     EXPECT_EQ(ServiceCanStop(name), 1);
-    EXPECT_EQ(ServiceQueryState(name), 1);
-    EXPECT_EQ(ServiceStart(name), 1);
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
+    EXPECT_EQ(ServiceStart(name), kServiceStarted);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_GE(server_version(), 1.22f) << "running means answering";
     // Confined to its folder, it still reads server_data (its port) and writes its log there.
     EXPECT_NE(ReadFile(scratch / "install" / "ravodu.log").find(std::to_string(port)),
               std::string::npos);
-    EXPECT_EQ(ServiceStart(name), 0);
-    EXPECT_EQ(ServiceStop(name), 1);
-    EXPECT_EQ(ServiceQueryState(name), 1);
-    EXPECT_EQ(ServiceStop(name), 0);
+    EXPECT_EQ(ServiceStart(name), kServiceAlreadyRunning);
+    EXPECT_EQ(ServiceStop(name), kServiceStopped);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
+    EXPECT_EQ(ServiceStop(name), kServiceAlreadyStopped);
 }
 
 TEST_F(RealSystemd, StartIsPendingUntilTheServiceIsReady) {
     add_arguments("--start-delay 1.5");
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     auto start = std::async(std::launch::async, [this] { return ServiceStart(name); });
-    EXPECT_TRUE(reaches_state(2));
+    EXPECT_TRUE(reaches_state(kServiceStateStartPending));
     EXPECT_EQ(start.get(), 1);
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
 }
 
 TEST_F(RealSystemd, StartThatOutlastsItsTimeOutFails) {
     add_arguments("--start-delay 60");
     add_drop_in("TimeoutStartSec=1\n");
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
-    EXPECT_EQ(ServiceStart(name), -6);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    EXPECT_EQ(ServiceStart(name), kServiceStartNotRunning);
 }
 
 TEST_F(RealSystemd, ServiceThatExitsAtOnceDoesNotStart) {
     add_arguments("--fail-start");
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
-    EXPECT_EQ(ServiceStart(name), -6);
-    EXPECT_EQ(ServiceQueryState(name), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    EXPECT_EQ(ServiceStart(name), kServiceStartNotRunning);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
 }
 
 TEST_F(RealSystemd, BinaryPathIsReadAndRepointed) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     // A path with what systemd would otherwise split or expand.
     fs::path odd_dir = scratch / "-dir with %n $HOME";
     fs::create_directories(odd_dir);
@@ -157,43 +157,47 @@ TEST_F(RealSystemd, BinaryPathIsReadAndRepointed) {
     fs::create_symlink(service_exe, odd);
     // The re-pointed installation's license, which the server reads beside the link.
     fs::copy_file(fs::path(service_exe).parent_path() / "server_data", odd_dir / "server_data");
-    EXPECT_EQ(ServiceSetBinaryPath(name, odd.string()), 0);
+    EXPECT_EQ(ServiceSetBinaryPath(name, odd.string()), kServiceChanged);
     EXPECT_EQ(ServiceGetBinaryPath(name), odd.string());
-    EXPECT_EQ(ServiceStart(name), 1) << "the re-pointed unit runs";
-    EXPECT_EQ(ServiceStop(name), 1);
-    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), 0);
+    EXPECT_EQ(ServiceStart(name), kServiceStarted) << "the re-pointed unit runs";
+    EXPECT_EQ(ServiceStop(name), kServiceStopped);
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), kServiceChanged);
     EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
 }
 
 TEST_F(RealSystemd, PathsThatWouldChangeTheUnitAreRefused) {
-    EXPECT_EQ(ServiceInstallPath(name, service_exe + "\nExecStartPre=/bin/false"), -2);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe + "\nExecStartPre=/bin/false"),
+              kServiceInstallFailed);
     EXPECT_EQ(ServiceExists(name), 0);
-    EXPECT_EQ(ServiceInstallPath(name, "relative/RAVODU.EXE"), -2);
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
-    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe + "\n[Unit]"), -3);
+    EXPECT_EQ(ServiceInstallPath(name, "relative/RAVODU.EXE"), kServiceInstallFailed);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe + "\n[Unit]"), kServiceChangeFailed);
     EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
 }
 
 TEST_F(RealSystemd, StartTypesAreSetAndRead) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     EXPECT_EQ(ServiceCanConfigure(name), 1);
-    for (int mode : {0, -1, 1, -1, 0}) {
-        EXPECT_EQ(ServiceSetStartType(name, mode), 0) << mode;
+    for (ServiceStartTypeResult mode :
+         {kServiceStartOnDemand, kServiceStartDisabled, kServiceStartAutomatic,
+          kServiceStartDisabled, kServiceStartOnDemand}) {
+        EXPECT_EQ(ServiceSetStartType(name, mode), kServiceChanged) << mode;
         EXPECT_EQ(ServiceGetStartType(name), mode);
         EXPECT_EQ(ServiceGetBinaryPath(name), service_exe) << "start type " << mode;
     }
-    EXPECT_EQ(ServiceSetStartType(name, 2), -4);
-    EXPECT_EQ(ServiceGetStartType(name), 0);
+    EXPECT_EQ(ServiceSetStartType(name, 2), kServiceChangeUnknownMode);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartOnDemand);
 }
 
 TEST_F(RealSystemd, DisabledServiceRefusesToStart) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
-    ASSERT_EQ(ServiceSetStartType(name, -1), 0);
-    EXPECT_EQ(ServiceStart(name), -4);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    ASSERT_EQ(ServiceSetStartType(name, kServiceStartDisabled), kServiceChanged);
+    EXPECT_EQ(ServiceStart(name), kServiceStartRequestFailed);
     EXPECT_NE(platform_last_error_text().find("masked"), std::string::npos)
         << platform_last_error_text();
     EXPECT_EQ(ServiceGetBinaryPath(name), service_exe) << "a masked service keeps its path";
-    EXPECT_EQ(ServiceUninstall(name), 1) << "a masked service can still be removed";
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstalled)
+        << "a masked service can still be removed";
     EXPECT_EQ(ServiceExists(name), 0);
 }
 
@@ -204,7 +208,7 @@ TEST_F(RealSystemd, FailedInstallLeavesNothingBehind) {
     fs::create_directories(drop_in_dir());
     WriteFile(drop_in_dir() / "install.conf", "[Install]\nWantedBy=vora-blocked.target\n");
     WriteFile(config / "vora-blocked.target.wants", "");
-    EXPECT_EQ(ServiceInstallPath(name, service_exe), -2);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceInstallFailed);
     EXPECT_NE(platform_last_error_text().find("vora-blocked.target.wants"), std::string::npos)
         << platform_last_error_text();
     EXPECT_FALSE(fs::exists(unit_file()));
@@ -215,43 +219,43 @@ TEST_F(RealSystemd, FailedInstallLeavesNothingBehind) {
 
 // An enabled unit of a user's manager starts at boot only while the user lingers.
 TEST_F(RealSystemd, WithoutLingeringTheServiceIsNotAutomatic) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     EXPECT_TRUE(ServiceOutlivesLogout());
-    EXPECT_EQ(ServiceGetStartType(name), 1);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartAutomatic);
     {
         NoLingering no_lingering;
         if (!no_lingering.removed)
             GTEST_SKIP() << "the launcher keeps no record of lingering";
         EXPECT_FALSE(ServiceOutlivesLogout());
-        EXPECT_EQ(ServiceGetStartType(name), 0);
-        EXPECT_EQ(ServiceSetStartType(name, -1), 0);
-        EXPECT_EQ(ServiceGetStartType(name), -1) << "disabled stays disabled";
-        EXPECT_EQ(ServiceSetStartType(name, 1), 0);
+        EXPECT_EQ(ServiceGetStartType(name), kServiceStartOnDemand);
+        EXPECT_EQ(ServiceSetStartType(name, kServiceStartDisabled), kServiceChanged);
+        EXPECT_EQ(ServiceGetStartType(name), kServiceStartDisabled) << "disabled stays disabled";
+        EXPECT_EQ(ServiceSetStartType(name, kServiceStartAutomatic), kServiceChanged);
     }
-    EXPECT_EQ(ServiceGetStartType(name), 1);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartAutomatic);
 }
 
 TEST_F(RealSystemd, RunningServiceIsNotUninstalled) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
-    ASSERT_EQ(ServiceStart(name), 1);
-    EXPECT_EQ(ServiceUninstall(name), -3);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    ASSERT_EQ(ServiceStart(name), kServiceStarted);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstallNotStopped);
     EXPECT_EQ(ServiceExists(name), 1);
-    EXPECT_EQ(ServiceStop(name), 1);
-    EXPECT_EQ(ServiceUninstall(name), 1);
+    EXPECT_EQ(ServiceStop(name), kServiceStopped);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstalled);
     EXPECT_EQ(ServiceExists(name), 0);
 }
 
 TEST_F(RealSystemd, MissingServiceIsReportedAsSuch) {
-    EXPECT_EQ(ServiceQueryState(name), -2);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateNoService);
     EXPECT_NE(platform_last_error_text().find(unit), std::string::npos)
         << platform_last_error_text();
-    EXPECT_EQ(ServiceStart(name), -2);
-    EXPECT_EQ(ServiceStop(name), -2);
-    EXPECT_EQ(ServiceUninstall(name), -2);
+    EXPECT_EQ(ServiceStart(name), kServiceStartNoService);
+    EXPECT_EQ(ServiceStop(name), kServiceStopNoService);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstallNoService);
     EXPECT_FALSE(ServiceGetBinaryPath(name));
-    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), -2);
-    EXPECT_EQ(ServiceSetStartType(name, 1), -2);
-    EXPECT_EQ(ServiceGetStartType(name), -3);
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), kServiceChangeNoService);
+    EXPECT_EQ(ServiceSetStartType(name, kServiceStartAutomatic), kServiceChangeNoService);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartTypeNoService);
     EXPECT_EQ(ServiceExists(name), 0);
     EXPECT_EQ(ServiceCanStart(name), 0);
     EXPECT_EQ(ServiceCanCreate(), 1);
@@ -259,8 +263,8 @@ TEST_F(RealSystemd, MissingServiceIsReportedAsSuch) {
 
 TEST_F(RealSystemd, UnknownManagerSettingOpensNoManager) {
     setenv("VORA_SERVICE_MANAGER", "both", 1);
-    EXPECT_EQ(ServiceQueryState(name), -1);
-    EXPECT_EQ(ServiceInstallPath(name, service_exe), -1);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateNoManager);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceInstallNoManager);
     setenv("VORA_SERVICE_MANAGER", "user", 1);
     EXPECT_EQ(ServiceExists(name), 0);
 }
@@ -269,8 +273,9 @@ TEST_F(RealSystemd, UnknownManagerSettingOpensNoManager) {
 // the two share no cgroup, so its stopping kills nothing of ours (our bus daemon above all,
 // whose end resets every connection to it).
 TEST_F(RealSystemd, AnotherInstanceEndingLeavesThisOneAlone) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
-    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
     const std::string bus_pid = UnitProperty("dbus.service", "MainPID");
     const std::string service_pid = UnitProperty(unit, "MainPID");
     const std::string bus_group = UnitProperty("dbus.service", "ControlGroup");
@@ -299,7 +304,7 @@ TEST_F(RealSystemd, AnotherInstanceEndingLeavesThisOneAlone) {
 
     EXPECT_TRUE(process_alive(bus_pid));
     EXPECT_EQ(UnitProperty("dbus.service", "MainPID"), bus_pid);
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_EQ(UnitProperty(unit, "MainPID"), service_pid);
 }
 

@@ -74,30 +74,31 @@ struct WindowsService : ::testing::Test {
 
 TEST_F(WindowsService, InstallsOnceQuotedAndRemoves) {
     EXPECT_EQ(ServiceExists(name), 0);
-    EXPECT_EQ(ServiceInstallPath(name, service_exe), 1);
-    EXPECT_EQ(ServiceInstallPath(name, service_exe), 0);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    EXPECT_EQ(ServiceInstallPath(name, service_exe), kServiceAlreadyInstalled);
     EXPECT_EQ(ServiceExists(name), 1);
     // The blank in the path must not let the manager run "...\Program.exe".
     EXPECT_EQ(registered_command(), '"' + service_exe + '"');
     EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
-    EXPECT_EQ(ServiceGetStartType(name), 1);
-    EXPECT_EQ(ServiceUninstall(name), 1);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartAutomatic);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstalled);
     EXPECT_EQ(ServiceExists(name), 0);
 }
 
 TEST_F(WindowsService, StartsAnsweringAndStops) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     EXPECT_EQ(ServiceCanStart(name), 1);
     EXPECT_EQ(ServiceCanStop(name), 1);
-    EXPECT_EQ(ServiceQueryState(name), 1);
-    EXPECT_EQ(ServiceStart(name), 1);
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
+    EXPECT_EQ(ServiceStart(name), kServiceStarted);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_GE(server_version(), 1.22f) << "running means answering";
-    EXPECT_EQ(ServiceStart(name), 0);
-    EXPECT_EQ(ServiceUninstall(name), -3) << "a running service stays installed";
-    EXPECT_EQ(ServiceStop(name), 1);
-    EXPECT_EQ(ServiceQueryState(name), 1);
-    EXPECT_EQ(ServiceStop(name), 0);
+    EXPECT_EQ(ServiceStart(name), kServiceAlreadyRunning);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstallNotStopped)
+        << "a running service stays installed";
+    EXPECT_EQ(ServiceStop(name), kServiceStopped);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
+    EXPECT_EQ(ServiceStop(name), kServiceAlreadyStopped);
     EXPECT_LT(server_version(), 0) << "stopped means no longer listening";
     // The service works in its own folder, as under systemd.
     std::string log = ReadFile(fs::path(service_exe).parent_path() / "ravodu.log");
@@ -107,41 +108,43 @@ TEST_F(WindowsService, StartsAnsweringAndStops) {
 
 TEST_F(WindowsService, ServiceThatExitsAtOnceDoesNotStart) {
     // The data file names no port to listen on: the server ends before it is running.
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     fs::remove(fs::path(service_exe).parent_path() / "server_data");
     EXPECT_LT(ServiceStart(name), 0);
-    EXPECT_EQ(ServiceQueryState(name), 1);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped);
 }
 
 TEST_F(WindowsService, BinaryPathIsRepointed) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
     fs::path other = fs::path(service_exe).parent_path() / "OTHER DIR" / "RAVODU.EXE";
-    EXPECT_EQ(ServiceSetBinaryPath(name, other.string()), 0);
+    EXPECT_EQ(ServiceSetBinaryPath(name, other.string()), kServiceChanged);
     EXPECT_EQ(registered_command(), '"' + other.string() + '"');
     EXPECT_EQ(ServiceGetBinaryPath(name), other.string());
-    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), 0);
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), kServiceChanged);
     EXPECT_EQ(ServiceGetBinaryPath(name), service_exe);
 }
 
 TEST_F(WindowsService, StartTypesAreSetAndRead) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1);
-    for (int mode : {0, -1, 1}) {
-        EXPECT_EQ(ServiceSetStartType(name, mode), 0) << mode;
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled);
+    for (ServiceStartTypeResult mode :
+         {kServiceStartOnDemand, kServiceStartDisabled, kServiceStartAutomatic}) {
+        EXPECT_EQ(ServiceSetStartType(name, mode), kServiceChanged) << mode;
         EXPECT_EQ(ServiceGetStartType(name), mode);
     }
-    EXPECT_EQ(ServiceSetStartType(name, 7), -4);
-    EXPECT_EQ(ServiceSetStartType(name, -1), 0);
-    EXPECT_EQ(ServiceStart(name), -4) << "a disabled service refuses to start";
+    EXPECT_EQ(ServiceSetStartType(name, 7), kServiceChangeUnknownMode);
+    EXPECT_EQ(ServiceSetStartType(name, kServiceStartDisabled), kServiceChanged);
+    EXPECT_EQ(ServiceStart(name), kServiceStartRequestFailed)
+        << "a disabled service refuses to start";
 }
 
 TEST_F(WindowsService, MissingServiceIsReportedAsSuch) {
-    EXPECT_EQ(ServiceQueryState(name), -2);
-    EXPECT_EQ(ServiceStart(name), -2);
-    EXPECT_EQ(ServiceStop(name), -2);
-    EXPECT_EQ(ServiceUninstall(name), -2);
-    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), -2);
-    EXPECT_EQ(ServiceSetStartType(name, 1), -2);
-    EXPECT_EQ(ServiceGetStartType(name), -3);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateNoService);
+    EXPECT_EQ(ServiceStart(name), kServiceStartNoService);
+    EXPECT_EQ(ServiceStop(name), kServiceStopNoService);
+    EXPECT_EQ(ServiceUninstall(name), kServiceUninstallNoService);
+    EXPECT_EQ(ServiceSetBinaryPath(name, service_exe), kServiceChangeNoService);
+    EXPECT_EQ(ServiceSetStartType(name, kServiceStartAutomatic), kServiceChangeNoService);
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartTypeNoService);
     EXPECT_FALSE(ServiceGetBinaryPath(name));
     EXPECT_EQ(ServiceCanStart(name), 0);
 }

@@ -28,8 +28,9 @@ constexpr double kMostExposure = 1.5;
 using UnitSandbox = BootedSystem;
 
 TEST_F(UnitSandbox, TheServerAnswersAndKeepsItsLogFromOtherUsers) {
-    ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
-    ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+    ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+        << platform_last_error_text();
+    ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
     EXPECT_TRUE(ServerAnswers(port)) << "it read its port from server_data";
     struct stat log {};
     ASSERT_EQ(stat((install_dir / "ravodu.log").c_str(), &log), 0) << "it writes its log";

@@ -319,10 +319,12 @@ struct InstallerFormService : InstallerForm {
     void MakeInstallation(bool start) {
         fs::copy_file(VORA_SERVICE_EXE, install / "RAVODU.EXE");
         WriteFile(install / "server_data", server_data);
-        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, (install / "RAVODU.EXE").string()), 1)
+        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, (install / "RAVODU.EXE").string()),
+                  kServiceInstalled)
             << platform_last_error_text();
         if (start) {
-            ASSERT_EQ(ServiceStart(kLicenseServiceName), 1) << platform_last_error_text();
+            ASSERT_EQ(ServiceStart(kLicenseServiceName), kServiceStarted)
+                << platform_last_error_text();
         }
     }
     void BuildOverServer() {
@@ -396,7 +398,7 @@ TEST_F(InstallerFormService, UpgradeWithRestartReplacesTheRunningInstallation) {
     ExpectBoxes(std::vector<std::string>{std::string(kSuccessBox) + " / " + kSuccessText});
     EXPECT_EQ(ReadFile(install / "README.md"), "new readme\n");
     EXPECT_EQ(ReadFile(install / "server_data"), server_data);
-    EXPECT_EQ(ServiceQueryState(kLicenseServiceName), 4);
+    EXPECT_EQ(ServiceQueryState(kLicenseServiceName), kServiceStateRunning);
 }
 
 } // namespace

@@ -88,10 +88,10 @@ struct ServiceInstaller : InstallerDir {
         fs::permissions(install / "RAVODU.EXE", fs::perms::owner_all);
         WriteFile(install / "server_data", server_data);
         fs::permissions(install / "server_data", fs::perms::owner_read | fs::perms::owner_write);
-        ASSERT_EQ(ServiceInstallPath(name, (install / "RAVODU.EXE").string()), 1)
+        ASSERT_EQ(ServiceInstallPath(name, (install / "RAVODU.EXE").string()), kServiceInstalled)
             << platform_last_error_text();
         if (start) {
-            ASSERT_EQ(ServiceStart(name), 1) << platform_last_error_text();
+            ASSERT_EQ(ServiceStart(name), kServiceStarted) << platform_last_error_text();
         }
     }
 };
@@ -125,7 +125,7 @@ TEST_F(ServiceInstaller, WithoutServiceNoSectionsAndInstallCreatesIt) {
               (std::vector<PageMessage>{kSuccess, {"DEBUG!", {"Installing Service:", exe}}}));
     EXPECT_EQ(ServiceGetBinaryPath(name), exe);
     EXPECT_EQ(ReadFile(exe), ReadFile(built_server));
-    EXPECT_EQ(ServiceQueryState(name), 1) << "created, not started";
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateStopped) << "created, not started";
 }
 
 TEST_F(ServiceInstaller, RelativeInstallDirectoryRegistersItsAbsolutePath) {
@@ -148,7 +148,7 @@ TEST_F(ServiceInstaller, SectionsFollowTheServiceAndItsLicense) {
     EXPECT_TRUE(s.reregister_toggle);
     EXPECT_TRUE(s.copy_license_toggle);
 
-    ASSERT_EQ(ServiceStart(name), 1);
+    ASSERT_EQ(ServiceStart(name), kServiceStarted);
     fs::remove(install / "server_data");
     s = DecideInstallerSections(name);
     EXPECT_TRUE(s.restart_toggle) << "running";
@@ -171,7 +171,7 @@ TEST_F(ServiceInstaller, UpgradeWithRestartReplacesTheRunningInstallation) {
     EXPECT_TRUE(fs::exists(install / "server_data.sample"));
     EXPECT_EQ(ReadFile(install / "server_data"), server_data);
     EXPECT_EQ(FileMode(install / "server_data"), 0600u);
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_NE(UnitProperty(service_unit_name(name), "MainPID"), pid_before)
         << "stopped and started again";
     EXPECT_EQ(WaitForOpened(), install.string() + " .");
@@ -196,7 +196,7 @@ TEST_F(ServiceInstaller, UnmarkedUpgradeWithRestartStillStopsAndStarts) {
     EXPECT_EQ(recorded.messages,
               (std::vector<PageMessage>{
                   {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}}}));
-    EXPECT_EQ(ServiceQueryState(name), 4);
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning);
     EXPECT_NE(UnitProperty(service_unit_name(name), "MainPID"), pid_before);
     EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server) + "older build");
 }
@@ -209,7 +209,7 @@ TEST_F(ServiceInstaller, UpgradeKeepsTheLicenseWhenThePayloadCarriesOne) {
     EXPECT_EQ(ReadFile(install / "server_data"), server_data);
     EXPECT_EQ(FileMode(install / "server_data"), 0600u);
     EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), ReadFile(built_server));
-    EXPECT_EQ(ServiceQueryState(name), 4) << "restarted on its own license";
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning) << "restarted on its own license";
 }
 
 TEST_F(ServiceInstaller, StartFailureAfterUpgradeKeepsTheStopTitle) {
@@ -228,7 +228,7 @@ TEST_F(ServiceInstaller, StartFailureAfterUpgradeKeepsTheStopTitle) {
 TEST_F(ServiceInstaller, UpgradeDirectoryThatIsGone) {
     ASSERT_NO_FATAL_FAILURE(OpenSetup());
     fs::path gone = root / "gone";
-    ASSERT_EQ(ServiceInstallPath(name, (gone / "RAVODU.EXE").string()), 1)
+    ASSERT_EQ(ServiceInstallPath(name, (gone / "RAVODU.EXE").string()), kServiceInstalled)
         << platform_last_error_text();
     UpgradeInstallation(installer.state, recorded.dialogs(), false);
     EXPECT_EQ(recorded.messages,
@@ -345,7 +345,7 @@ TEST_F(ServiceInstaller, AnUpgradeThatCannotBeWrittenKeepsTheRunningInstallation
     EXPECT_NE(last.lines[1].find("File too large"), std::string::npos) << last.lines[1];
     EXPECT_EQ(ReadFile(install / "RAVODU.EXE"), old_server);
     EXPECT_EQ(FileMode(install / "RAVODU.EXE"), 0700u);
-    EXPECT_EQ(ServiceQueryState(name), 4) << "still running the old server";
+    EXPECT_EQ(ServiceQueryState(name), kServiceStateRunning) << "still running the old server";
     EXPECT_TRUE(NothingHalfWrittenIn(install));
 }
 

@@ -262,7 +262,8 @@ struct LicenseSection : RequestPageGui {
     void install_service() {
         WriteFile(install / "RAVODU.EXE", "#!/bin/sh\nexec sleep 600\n");
         fs::permissions(install / "RAVODU.EXE", fs::perms::owner_all);
-        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, (install / "RAVODU.EXE").string()), 1)
+        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, (install / "RAVODU.EXE").string()),
+                  kServiceInstalled)
             << platform_last_error_text();
     }
     Lines import_head(const std::string& source) const {

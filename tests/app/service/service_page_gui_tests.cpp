@@ -66,13 +66,13 @@ struct ServicePageGui : ::testing::Test {
     std::string service_exe() const { return (install_dir / "RAVODU.EXE").string(); }
     void install_server() {
         fs::copy_file(kBuiltServer, service_exe(), fs::copy_options::overwrite_existing);
-        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, service_exe()), 1)
+        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, service_exe()), kServiceInstalled)
             << platform_last_error_text();
     }
     void install_script(const std::string& body) {
         std::ofstream(service_exe()) << "#!/bin/sh\n" << body << "\n";
         fs::permissions(service_exe(), fs::perms::owner_all);
-        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, service_exe()), 1)
+        ASSERT_EQ(ServiceInstallPath(kLicenseServiceName, service_exe()), kServiceInstalled)
             << platform_last_error_text();
     }
     fs::path drop_in_dir() const {
@@ -83,7 +83,7 @@ struct ServicePageGui : ::testing::Test {
     Lines status() { return ListLines("service_display_list"); }
     static std::string missing_service_text() {
         ServiceQueryState(kLicenseServiceName);
-        return FormatSystemError(-1, 1024);
+        return FormatSystemError(kThreadLastError, 1024);
     }
     // The one box the press showed.
     ShownBox press(const char* button) {
@@ -226,7 +226,7 @@ TEST_F(ServicePageGui, StartTimeOutShowsTheNewLogLines) {
         EXPECT_FALSE(TheAppState().serviceJustStarted);
         EXPECT_EQ(status().size(), 6u) << "refreshed after the time-out";
         ServiceStop(kLicenseServiceName);
-        ASSERT_EQ(ServiceUninstall(kLicenseServiceName), 1);
+        ASSERT_EQ(ServiceUninstall(kLicenseServiceName), kServiceUninstalled);
     }
 }
 

@@ -65,13 +65,15 @@ struct ServicePage : ::testing::Test {
 
     void install_server() {
         fs::copy_file(built_exe, service_exe);
-        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+            << platform_last_error_text();
     }
     // A service of the test's own: a shell script in the server's place.
     void install_script(const std::string& body) {
         std::ofstream(service_exe) << "#!/bin/sh\n" << body << "\n";
         fs::permissions(service_exe, fs::perms::owner_all);
-        ASSERT_EQ(ServiceInstallPath(name, service_exe), 1) << platform_last_error_text();
+        ASSERT_EQ(ServiceInstallPath(name, service_exe), kServiceInstalled)
+            << platform_last_error_text();
     }
     fs::path drop_in_dir() const {
         return fs::path(getenv("XDG_CONFIG_HOME")) / "systemd/user" / (unit + ".d");
@@ -101,7 +103,7 @@ TEST_F(ServicePage, NotInstalled) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "SERVICE STATUS");
     ServiceQueryState(name);
-    std::string missing = FormatSystemError(-1, 1024);
+    std::string missing = FormatSystemError(kThreadLastError, 1024);
     EXPECT_NE(missing.find(unit), std::string::npos) << missing;
     EXPECT_EQ(lines[1], "    NOT FOUND--" + missing);
 
@@ -155,7 +157,7 @@ TEST_F(ServicePage, InstallWithoutLingeringSaysTheServiceStopsAtLogout) {
                               "The service stops when you log out: your user's service manager "
                               "does not linger (loginctl enable-linger turns that on)."}));
     EXPECT_EQ(busy, (std::vector<bool>{true, false})) << "busy while polkit may ask";
-    EXPECT_EQ(ServiceGetStartType(name), 0) << "not started at boot";
+    EXPECT_EQ(ServiceGetStartType(name), kServiceStartOnDemand) << "not started at boot";
 }
 
 TEST_F(ServicePage, StartStopAndUninstall) {
@@ -231,7 +233,7 @@ TEST_F(ServicePage, StartTimeOutReportsTheNewLogLines) {
         EXPECT_TRUE(outcome.refresh_status);
         EXPECT_FALSE(outcome.just_started);
         ServiceStop(name);
-        ASSERT_EQ(ServiceUninstall(name), 1);
+        ASSERT_EQ(ServiceUninstall(name), kServiceUninstalled);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/service/service_utility_work.h"
 #include "file_text.h"
 #include "platform/last_error.h"
+#include "service/service_control.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -92,13 +93,14 @@ TEST(ServicePaths, BinaryPathSplitsAtItsLastSeparator) {
 TEST(ServiceStates, WordsOfTheStates) {
     const char* words[] = {"STOPPED",          "START PENDING", "STOP PENDING", "RUNNING",
                            "CONTINUE PENDING", "PAUSE PENDING", "PAUSED"};
-    for (int state = 1; state <= 7; ++state)
-        EXPECT_EQ(ServiceStateWord(state), words[state - 1]);
+    for (int state = kServiceStateStopped; state <= kServiceStatePaused; ++state)
+        EXPECT_EQ(ServiceStateWord(state), words[state - kServiceStateStopped]);
 }
 
 TEST(ServiceStates, OtherStatesAreNotFoundWithTheLastError) {
     platform_set_error(5, "Unit vora-x.service not found.\n");
-    EXPECT_EQ(ServiceStateWord(-2), "NOT FOUND--Unit vora-x.service not found.");
+    EXPECT_EQ(ServiceStateWord(kServiceStateNoService),
+              "NOT FOUND--Unit vora-x.service not found.");
     platform_set_error(5, std::string(400, 'e'));
     EXPECT_EQ(ServiceStateWord(0), "NOT FOUND--" + std::string(244, 'e'))
         << "the state line holds 256 characters";
