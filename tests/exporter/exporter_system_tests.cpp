@@ -73,16 +73,19 @@ int systemctl(const std::string& args) {
     return std::system(("systemctl " + args).c_str());
 }
 
+// Where the package installs the exporter, as its unit names it.
+const char kShippedExe[] = "/usr/bin/vora_license_exporter";
+
 class ExporterUnit : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!getenv("VORA_IN_BOOTED_SYSTEM"))
             GTEST_SKIP() << "run through scripts/with-system-systemd";
         std::string text = ReadFile(VORA_EXPORTER_UNIT);
-        const std::string exec = "ExecStart=/usr/bin/vora_license_exporter ";
-        size_t at = text.find(exec);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, exec.size(), std::string("ExecStart=") + VORA_EXPORTER_EXE + " ");
+        ASSERT_NE(text.find(std::string("ExecStart=") + kShippedExe + " "), std::string::npos);
+        // The unit hides the home folders from its program (ProtectHome=yes), and a build folder
+        // may lie in one: the program goes where the package puts it, in the throw-away system.
+        fs::copy_file(VORA_EXPORTER_EXE, kShippedExe, fs::copy_options::overwrite_existing);
         WriteFile(kUnitFile, text);
         ASSERT_TRUE(server.start(kData));
         served = std::to_string(server.port) + "@127.0.0.1";
@@ -90,6 +93,7 @@ class ExporterUnit : public ::testing::Test {
     void TearDown() override {
         systemctl(std::string("stop ") + kUnit);
         fs::remove(kUnitFile);
+        fs::remove(kShippedExe);
         fs::remove_all(kDropIn.parent_path());
         fs::remove(kArgsFile);
         systemctl("daemon-reload");

@@ -59,7 +59,12 @@ class ServerPagesTest : public ::testing::Test {
   protected:
     AppState& app = TheAppState();
     void SetUp() override { ASSERT_BUILDER_LIVE(); }
-    void TearDown() override { ResetServerChoice(); }
+    // The page shows the chosen server's information again, as it did at start-up: where all
+    // the tests share one program (on Windows), the ones after look at it.
+    void TearDown() override {
+        ResetServerChoice();
+        ShowServerInfo();
+    }
     void mark(SimpleWidget* list) {
         list->ClearItems(list);
         list->InsertItem(list, 0, "before");
