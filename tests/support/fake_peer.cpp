@@ -26,17 +26,6 @@ uint32_t prefix_length(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool read_all(int fd, unsigned char* p, size_t n) {
-    while (n) {
-        long r = platform_recv(fd, p, n, false);
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
 // A non-blocking connect to the port; -1 when it did not complete within `wait_ms`.
 int connect_within(int port, int wait_ms) {
     int fd = platform_tcp_socket(true);
@@ -92,9 +81,9 @@ void play(FakePeer* peer) {
         return;
     platform_set_nonblocking(fd, false);
     unsigned char prefix[4];
-    if (peer->read_request && read_all(fd, prefix, 4)) {
+    if (peer->read_request && peer_read_all(fd, prefix, 4)) {
         peer->request.resize(prefix_length(prefix));
-        if (!read_all(fd, peer->request.data(), peer->request.size()))
+        if (!peer_read_all(fd, peer->request.data(), peer->request.size()))
             peer->request.clear();
         peer->raw.assign(prefix, prefix + 4);
         peer->raw.insert(peer->raw.end(), peer->request.begin(), peer->request.end());
@@ -205,4 +194,15 @@ FullBacklogPort::~FullBacklogPort() {
     for (int f : fillers)
         platform_close_socket(f);
     platform_close_socket(fd);
+}
+
+bool peer_read_all(int fd, unsigned char* p, size_t n) {
+    while (n) {
+        long r = platform_recv(fd, p, n, false);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
 }

@@ -17,6 +17,9 @@ struct PeerStep {
     bool reset = false;        // after this step the connection is reset, not closed
 };
 
+// Reads exactly n bytes from the socket; false when it closes or fails first.
+bool peer_read_all(int fd, unsigned char* p, size_t n);
+
 std::vector<unsigned char> framed(const std::vector<unsigned char>& payload);
 std::vector<unsigned char> framed_text(const std::string& text);
 

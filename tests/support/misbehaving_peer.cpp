@@ -1,5 +1,7 @@
 #include "misbehaving_peer.h"
 
+#include "fake_peer.h"
+
 #include "platform/socket.h"
 
 #include <cerrno>
@@ -79,25 +81,14 @@ Bytes version_reply() {
     return frame(p);
 }
 
-bool read_all(int fd, unsigned char* p, size_t n) {
-    while (n) {
-        long r = platform_recv(fd, p, n, false);
-        if (r <= 0)
-            return false;
-        p += r;
-        n -= static_cast<size_t>(r);
-    }
-    return true;
-}
-
 // The request's message code; 0 when none came whole.
 uint16_t read_request_code(int fd) {
     unsigned char prefix[4];
-    if (!read_all(fd, prefix, 4))
+    if (!peer_read_all(fd, prefix, 4))
         return 0;
     uint32_t length = prefix[0] | prefix[1] << 8 | prefix[2] << 16 | uint32_t(prefix[3]) << 24;
     Bytes payload(std::min<uint32_t>(length, 4096));
-    if (length > payload.size() || !read_all(fd, payload.data(), payload.size()) || length < 2)
+    if (length > payload.size() || !peer_read_all(fd, payload.data(), payload.size()) || length < 2)
         return 0;
     return static_cast<uint16_t>(payload[0] | payload[1] << 8);
 }
