@@ -1,24 +1,26 @@
-#include "archive/win32/posix_at.h"
+#include "platform/folder.h"
 
 #include "platform/win32/wide.h"
 
 #include <windows.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <io.h>
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace {
 
-struct Directories {
+struct Folders {
     std::mutex lock;
-    std::map<int, std::wstring> paths; // by descriptor; a reused descriptor is overwritten
+    std::map<int, std::wstring> paths; // by descriptor
 };
 
-Directories& directories() {
-    static Directories d;
-    return d;
+Folders& folders() {
+    static Folders f;
+    return f;
 }
 
 int fail(int err) {
@@ -52,35 +54,39 @@ int fail_win32() {
     return fail(errno_of_win32(GetLastError()));
 }
 
-// The path of name below dir_fd, or nothing for an unknown descriptor.
-bool path_at(int dir_fd, const char* name, std::wstring& out) {
-    std::wstring leaf = platform_wide(name);
-    if (dir_fd == AT_FDCWD) {
-        out = leaf;
-        return true;
-    }
-    Directories& d = directories();
-    std::lock_guard<std::mutex> hold(d.lock);
-    auto it = d.paths.find(dir_fd);
-    if (it == d.paths.end())
+// Whether a Win32 call succeeded; errno says why not.
+bool done(BOOL ok) {
+    if (!ok)
+        fail_win32();
+    return ok != 0;
+}
+
+// The path of name below folder; false (EBADF) for a descriptor that is no folder of ours.
+bool path_at(int folder, const char* name, std::wstring& out) {
+    Folders& f = folders();
+    std::lock_guard<std::mutex> hold(f.lock);
+    auto it = f.paths.find(folder);
+    if (it == f.paths.end()) {
+        fail(EBADF);
         return false;
-    out = it->second + L"\\" + leaf;
+    }
+    out = it->second + L"\\" + platform_wide(name);
     return true;
 }
 
-// The path of name below dir_fd and its attributes; -1 with errno when either cannot be had.
-int attributes_at(int dir_fd, const char* name, std::wstring& path, DWORD& attributes) {
-    if (!path_at(dir_fd, name, path))
-        return fail(EBADF);
+// The path of name below folder and its attributes; false with errno when either cannot be had.
+bool attributes_at(int folder, const char* name, std::wstring& path, DWORD& attributes) {
+    if (!path_at(folder, name, path))
+        return false;
     attributes = GetFileAttributesW(path.c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES ? fail_win32() : 0;
+    return done(attributes != INVALID_FILE_ATTRIBUTES);
 }
 
-int open_directory(const std::wstring& path, int flags) {
+int open_folder(const std::wstring& path, bool refuse_link) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return fail_win32();
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (flags & O_NOFOLLOW))
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && refuse_link)
         return fail(ELOOP);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return fail(ENOTDIR);
@@ -102,16 +108,48 @@ int open_directory(const std::wstring& path, int flags) {
         CloseHandle(h);
         return fail(EMFILE);
     }
-    Directories& d = directories();
-    std::lock_guard<std::mutex> hold(d.lock);
-    d.paths[fd] = path;
+    Folders& f = folders();
+    std::lock_guard<std::mutex> hold(f.lock);
+    f.paths[fd] = path;
     return fd;
 }
 
-int create_file(const std::wstring& path, int flags) {
-    DWORD disposition =
-        (flags & O_CREAT) ? ((flags & O_EXCL) ? CREATE_NEW : OPEN_ALWAYS) : OPEN_EXISTING;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+} // namespace
+
+int platform_open_current_folder() {
+    return open_folder(L".", false);
+}
+
+int platform_open_folder_at(int folder, const char* name) {
+    std::wstring path;
+    return path_at(folder, name, path) ? open_folder(path, true) : -1;
+}
+
+void platform_close_folder(int folder) {
+    {
+        Folders& f = folders();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.paths.erase(folder);
+    }
+    _close(folder);
+}
+
+PlatformEntry platform_entry_at(int folder, const char* name) {
+    std::wstring path;
+    DWORD attributes = 0;
+    if (!attributes_at(folder, name, path, attributes))
+        return {};
+    PlatformEntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? PlatformEntryKind::link
+                             : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? PlatformEntryKind::folder
+                                                                         : PlatformEntryKind::file;
+    return {kind, (attributes & FILE_ATTRIBUTE_READONLY) ? 0444u : 0666u};
+}
+
+int platform_create_file_at(int folder, const char* name) {
+    std::wstring path;
+    if (!path_at(folder, name, path))
+        return -1;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return fail_win32();
@@ -123,67 +161,49 @@ int create_file(const std::wstring& path, int flags) {
     return fd;
 }
 
-} // namespace
-
-int openat(int dir_fd, const char* name, int flags, mode_t) {
+bool platform_make_folder_at(int folder, const char* name) {
     std::wstring path;
-    if (!path_at(dir_fd, name, path))
-        return fail(EBADF);
-    return (flags & O_DIRECTORY) ? open_directory(path, flags) : create_file(path, flags);
+    return path_at(folder, name, path) && done(CreateDirectoryW(path.c_str(), nullptr));
 }
 
-int fstatat(int dir_fd, const char* name, struct stat* st, int) {
+bool platform_set_mode_at(int folder, const char* name, unsigned mode) {
     std::wstring path;
     DWORD attributes = 0;
-    if (attributes_at(dir_fd, name, path, attributes) != 0)
-        return -1;
-    *st = {};
-    mode_t kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? S_IFLNK
-                  : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? S_IFDIR
-                                                              : S_IFREG;
-    mode_t access = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    st->st_mode = static_cast<decltype(st->st_mode)>(kind | access);
-    return 0;
-}
-
-int fchmodat(int dir_fd, const char* name, mode_t mode, int) {
-    // Windows keeps one bit of it: read-only when the owner may not write.
-    std::wstring path;
-    DWORD attributes = 0;
-    if (attributes_at(dir_fd, name, path, attributes) != 0)
-        return -1;
+    if (!attributes_at(folder, name, path, attributes))
+        return false;
     if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
-        return 0;
-    DWORD wanted = (mode & S_IWUSR) ? (attributes & ~FILE_ATTRIBUTE_READONLY)
-                                    : (attributes | FILE_ATTRIBUTE_READONLY);
-    return SetFileAttributesW(path.c_str(), wanted) ? 0 : fail_win32();
+        return true;
+    DWORD wanted = (mode & 0200) ? (attributes & ~FILE_ATTRIBUTE_READONLY)
+                                 : (attributes | FILE_ATTRIBUTE_READONLY);
+    return done(SetFileAttributesW(path.c_str(), wanted));
 }
 
-int unlinkat(int dir_fd, const char* name, int flags) {
+void platform_set_own_mode_at(int folder, const char* name, unsigned mode) {
+    if (platform_entry_at(folder, name).kind != PlatformEntryKind::link)
+        platform_set_mode_at(folder, name, mode);
+}
+
+bool platform_remove_at(int folder, const char* name) {
     std::wstring path;
-    if (!path_at(dir_fd, name, path))
-        return fail(EBADF);
-    // A link to a directory is itself removed as a directory: the link goes, not its target.
+    if (!path_at(folder, name, path))
+        return false;
+    // A link to a folder is itself removed as a folder: the link goes, not its target.
     DWORD attributes = GetFileAttributesW(path.c_str());
-    bool directory =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if ((flags & AT_REMOVEDIR) || directory)
-        return RemoveDirectoryW(path.c_str()) ? 0 : fail_win32();
-    return DeleteFileW(path.c_str()) ? 0 : fail_win32();
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return done(RemoveDirectoryW(path.c_str()));
+    return done(DeleteFileW(path.c_str()));
 }
 
-int mkdirat(int dir_fd, const char* name, mode_t) {
+bool platform_remove_folder_at(int folder, const char* name) {
     std::wstring path;
-    if (!path_at(dir_fd, name, path))
-        return fail(EBADF);
-    return CreateDirectoryW(path.c_str(), nullptr) ? 0 : fail_win32();
+    return path_at(folder, name, path) && done(RemoveDirectoryW(path.c_str()));
 }
 
-int renameat(int from_fd, const char* from, int to_fd, const char* to) {
+bool platform_rename_at(int folder, const char* from, const char* to) {
     std::wstring a, b;
-    if (!path_at(from_fd, from, a) || !path_at(to_fd, to, b))
-        return fail(EBADF);
-    return MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : fail_win32();
+    return path_at(folder, from, a) && path_at(folder, to, b) &&
+           done(MoveFileExW(a.c_str(), b.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
+
+void platform_sync_folder(int) {}
