@@ -2,17 +2,17 @@
 
 #include "archive/archive_error.h"
 #include "archive/archive_path.h"
+#include "platform/descriptor.h"
+#include "platform/folder.h"
 #include "platform/last_error.h"
 
 #include <cerrno>
-#ifdef _WIN32
-#include "archive/win32/posix_at.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
-#endif
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -23,47 +23,48 @@ ArchiveExtractResult fail(ArchiveErrorCode code, ArchiveExtractResult result) {
     return result;
 }
 
-// What lies at the leaf itself, links not followed; st_mode 0 when nothing is there.
-mode_t lstat_leaf(const ArchivePath& p) {
-    struct stat st;
-    if (fstatat(p.dir_fd, p.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return 0;
-    return st.st_mode;
+// What lies at the leaf itself, links not followed.
+PlatformEntry leaf_entry(const ArchivePath& p) {
+    return platform_entry_at(p.dir_fd, p.leaf.c_str());
+}
+
+bool is(const PlatformEntry& e, PlatformEntryKind kind) {
+    return e.kind == kind;
 }
 
 // Deletes a non-directory at the leaf. Deleting needs no right on the file itself here, so a
 // planted hard link is removed without a change to the file it shares; Windows deletes no
 // read-only file, which is made writable for its owner first.
-void delete_non_directory(const ArchivePath& p, mode_t mode) {
+void delete_non_directory(const ArchivePath& p, const PlatformEntry& there) {
 #ifdef _WIN32
-    if (S_ISREG(mode))
-        fchmodat(p.dir_fd, p.leaf.c_str(), (mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+    if (is(there, PlatformEntryKind::file))
+        platform_set_mode_at(p.dir_fd, p.leaf.c_str(), there.mode | 0200);
 #else
-    (void)mode;
+    (void)there;
 #endif
-    if (unlinkat(p.dir_fd, p.leaf.c_str(), 0) != 0)
+    if (!platform_remove_at(p.dir_fd, p.leaf.c_str()))
         platform_set_errno();
 }
 
 // Only the permission bits: a damaged table must not hand out set-user-ID programs.
-mode_t member_mode(const ArchiveMember& m) {
+unsigned member_mode(const ArchiveMember& m) {
     return m.mode & 0777;
 }
 
 ArchiveExtractResult extract_directory(const ArchivePath& p) {
-    mode_t mode = lstat_leaf(p);
-    if (mode != 0 && !S_ISDIR(mode))
-        delete_non_directory(p, mode);
-    mode = lstat_leaf(p);
-    if (mode == 0) {
-        if (mkdirat(p.dir_fd, p.leaf.c_str(), 0777) != 0) {
+    PlatformEntry there = leaf_entry(p);
+    if (!is(there, PlatformEntryKind::none) && !is(there, PlatformEntryKind::folder))
+        delete_non_directory(p, there);
+    there = leaf_entry(p);
+    if (is(there, PlatformEntryKind::none)) {
+        if (!platform_make_folder_at(p.dir_fd, p.leaf.c_str())) {
             platform_set_errno();
             return fail(ARCHIVE_MKDIR_FAILED, ARCHIVE_EXTRACT_NO_DIRECTORY);
         }
         return ARCHIVE_EXTRACT_OK;
     }
-    if (S_ISDIR(mode)) {
-        fchmodat(p.dir_fd, p.leaf.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+    if (is(there, PlatformEntryKind::folder)) {
+        platform_set_mode_at(p.dir_fd, p.leaf.c_str(), 0700);
         return ARCHIVE_EXTRACT_OK;
     }
     return fail(ARCHIVE_DELETE_FOR_DIR_FAILED, ARCHIVE_EXTRACT_NO_DIRECTORY);
@@ -71,14 +72,14 @@ ArchiveExtractResult extract_directory(const ArchivePath& p) {
 
 // Clears the leaf for a new file: an empty directory is removed, anything else deleted.
 bool clear_for_file(const ArchivePath& p) {
-    mode_t mode = lstat_leaf(p);
-    if (S_ISDIR(mode)) {
-        if (unlinkat(p.dir_fd, p.leaf.c_str(), AT_REMOVEDIR) != 0)
+    PlatformEntry there = leaf_entry(p);
+    if (is(there, PlatformEntryKind::folder)) {
+        if (!platform_remove_folder_at(p.dir_fd, p.leaf.c_str()))
             platform_set_errno();
-        if (S_ISDIR(lstat_leaf(p)))
+        if (is(leaf_entry(p), PlatformEntryKind::folder))
             return false;
-    } else if (mode != 0) {
-        delete_non_directory(p, mode);
+    } else if (!is(there, PlatformEntryKind::none)) {
+        delete_non_directory(p, there);
     }
     return true;
 }
@@ -183,7 +184,7 @@ open_member_path(const ArchiveMember& m, OpenedPath& opened, ArchiveErrorCode mi
 void set_final_mode(int fd, const ArchivePath& p, const std::string& part, const ArchiveMember& m) {
 #ifdef _WIN32
     (void)fd;
-    fchmodat(p.dir_fd, part.c_str(), member_mode(m), AT_SYMLINK_NOFOLLOW);
+    platform_set_mode_at(p.dir_fd, part.c_str(), member_mode(m));
 #else
     (void)p;
     (void)part;
@@ -199,11 +200,14 @@ ArchiveExtractResult write_part(FILE* archive, int fd, const ArchivePath& p,
         return ARCHIVE_EXTRACT_INCOMPLETE;
 #ifndef _WIN32
     set_final_mode(fd, p, part, m);
-    if (fsync(fd) != 0) {
+    if (!platform_sync_file(fd)) {
         platform_set_errno();
         archive_set_last_error(ARCHIVE_WRITE_FAILED);
         return ARCHIVE_EXTRACT_INCOMPLETE;
     }
+#else
+    (void)p; // the mode is set by name once the file is closed
+    (void)part;
 #endif
     return ARCHIVE_EXTRACT_OK;
 }
@@ -221,10 +225,9 @@ ArchiveExtractResult stage_file(FILE* archive, const ArchiveMember& m, std::stri
         return r;
     const ArchivePath& p = opened.p;
     const std::string part = part_name(p.leaf);
-    unlinkat(p.dir_fd, part.c_str(), 0); // left by an extraction that was cut off
-    // O_EXCL: whatever appears under the name meanwhile is not ours to write through.
-    int fd =
-        openat(p.dir_fd, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    platform_remove_at(p.dir_fd, part.c_str()); // left by an extraction that was cut off
+    // Exclusive: whatever appears under the name meanwhile is not ours to write through.
+    int fd = platform_create_file_at(p.dir_fd, part.c_str());
     if (fd < 0) {
         platform_set_errno();
         return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
@@ -242,7 +245,7 @@ ArchiveExtractResult stage_file(FILE* archive, const ArchiveMember& m, std::stri
 #endif
     if (result != ARCHIVE_EXTRACT_OK) {
         PlatformError kept = platform_last_error();
-        unlinkat(p.dir_fd, part.c_str(), 0);
+        platform_remove_at(p.dir_fd, part.c_str());
         platform_set_error(kept.code, kept.text);
         return result;
     }
@@ -259,27 +262,10 @@ ArchiveExtractResult extract_directory_member(const ArchiveMember& m) {
     return extract_directory(opened.p);
 }
 
-// The mode is set on a descriptor of the member's own: a folder, or a file that this process
-// owns and that has no second name. A link is left alone, and so is a hard link planted in
-// place of what was extracted: its other name may be anybody's file. Windows sets what it
-// keeps by name.
+// A link is left alone, and so is a hard link planted in place of what was extracted: its
+// other name may be anybody's file.
 void apply_mode(const ArchivePath& p, const ArchiveMember& m) {
-#ifdef _WIN32
-    if (!S_ISLNK(lstat_leaf(p)))
-        fchmodat(p.dir_fd, p.leaf.c_str(), member_mode(m), AT_SYMLINK_NOFOLLOW);
-#else
-    mode_t there = lstat_leaf(p);
-    if (!S_ISDIR(there) && !S_ISREG(there))
-        return; // a device or a FIFO is not even opened
-    int fd = openat(p.dir_fd, p.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                                                        st.st_uid == geteuid())))
-        fchmod(fd, member_mode(m));
-    close(fd);
-#endif
+    platform_set_own_mode_at(p.dir_fd, p.leaf.c_str(), member_mode(m));
 }
 
 } // namespace
@@ -307,20 +293,18 @@ ArchiveExtractResult archive_commit_member(const ArchiveStaged& staged) {
     const ArchivePath& p = opened.p;
     // What the new file replaces: a link or a file is replaced by the rename itself, an empty
     // directory is removed first. Windows renames over no read-only file.
-    mode_t there = lstat_leaf(p);
+    PlatformEntry there = leaf_entry(p);
 #ifdef _WIN32
-    if (S_ISREG(there))
+    if (is(there, PlatformEntryKind::file))
         delete_non_directory(p, there);
 #endif
-    if (S_ISDIR(there) && !clear_for_file(p))
+    if (is(there, PlatformEntryKind::folder) && !clear_for_file(p))
         return fail(ARCHIVE_REMOVE_DIR_FAILED, ARCHIVE_EXTRACT_TARGET);
-    if (renameat(p.dir_fd, staged.part.c_str(), p.dir_fd, p.leaf.c_str()) != 0) {
+    if (!platform_rename_at(p.dir_fd, staged.part.c_str(), p.leaf.c_str())) {
         platform_set_errno();
         return fail(ARCHIVE_OPEN_TARGET_FAILED, ARCHIVE_EXTRACT_TARGET);
     }
-#ifndef _WIN32
-    fsync(p.dir_fd);
-#endif
+    platform_sync_folder(p.dir_fd);
     return ARCHIVE_EXTRACT_OK;
 }
 
@@ -329,7 +313,7 @@ void archive_discard_member(const ArchiveStaged& staged) {
         return;
     OpenedPath opened;
     if (archive_open_path(staged.member->name, opened.p) == ARCHIVE_PATH_OK)
-        unlinkat(opened.p.dir_fd, staged.part.c_str(), 0);
+        platform_remove_at(opened.p.dir_fd, staged.part.c_str());
 }
 
 ArchiveExtractResult archive_extract_member(FILE* archive, const ArchiveMember* member) {

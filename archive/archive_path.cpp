@@ -1,16 +1,10 @@
 #include "archive/archive_path.h"
 
+#include "platform/folder.h"
 #include "platform/last_error.h"
 
 #include <cerrno>
 #include <sstream>
-#ifdef _WIN32
-#include "archive/win32/posix_at.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 #include <vector>
 
 namespace {
@@ -28,8 +22,7 @@ std::vector<std::string> components(const std::string& name) {
 }
 
 bool is_symlink_at(int dir_fd, const std::string& leaf) {
-    struct stat st;
-    return fstatat(dir_fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    return platform_entry_at(dir_fd, leaf.c_str()).kind == PlatformEntryKind::link;
 }
 
 } // namespace
@@ -57,18 +50,17 @@ ArchivePathResult archive_open_path(const std::string& name, ArchivePath& out) {
     if (!archive_name_is_safe(name))
         return ARCHIVE_PATH_UNSAFE;
     std::vector<std::string> parts = components(name);
-    int dir_fd = openat(AT_FDCWD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir_fd = platform_open_current_folder();
     for (std::size_t i = 0; dir_fd >= 0 && i + 1 < parts.size(); ++i) {
-        int next =
-            openat(dir_fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = platform_open_folder_at(dir_fd, parts[i].c_str());
         if (next < 0) {
             int err = errno;
             bool link = is_symlink_at(dir_fd, parts[i]);
-            close(dir_fd);
+            platform_close_folder(dir_fd);
             platform_set_errno(err);
             return link ? ARCHIVE_PATH_UNSAFE : ARCHIVE_PATH_MISSING;
         }
-        close(dir_fd);
+        platform_close_folder(dir_fd);
         dir_fd = next;
     }
     if (dir_fd < 0) {
@@ -82,6 +74,6 @@ ArchivePathResult archive_open_path(const std::string& name, ArchivePath& out) {
 
 void archive_close_path(ArchivePath& path) {
     if (path.dir_fd >= 0)
-        close(path.dir_fd);
+        platform_close_folder(path.dir_fd);
     path.dir_fd = -1;
 }

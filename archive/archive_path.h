@@ -6,8 +6,9 @@
 // Not empty, not absolute, and no ".." among its components.
 bool archive_name_is_safe(const std::string& name);
 
-// The directory that holds the member's last component, opened component by component with
-// O_NOFOLLOW, and that last component. Close dir_fd when it is not -1.
+// The directory that holds the member's last component, opened component by component without
+// following a link (a folder descriptor of platform/folder.h), and that last component.
+// archive_close_path closes it.
 struct ArchivePath {
     int dir_fd = -1;
     std::string leaf;

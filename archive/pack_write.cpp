@@ -3,7 +3,9 @@
 #include "archive/archive_error.h"
 #include "archive/archive_format.h"
 #include "archive/archive_member.h"
+#include "archive/pack_files.h"
 #include "archive/pack_temp.h"
+#include "platform/descriptor.h"
 #include "platform/last_error.h"
 #include "platform/sha256.h"
 #include "platform/whole_file.h"
@@ -11,16 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef _WIN32
-#include "archive/win32/pack_files.h"
-#include <io.h>
-#else
-// Only Windows tells text from binary files.
-constexpr int O_BINARY = 0;
-#endif
 
 namespace {
 
@@ -110,7 +104,7 @@ bool addressable(uint64_t offset, uint64_t size) {
 
 // The source of a data or file member, open, and its size; -1 when it is left out (noted).
 int open_source(const PackEntry& e, uint64_t& size, PackProblem& note) {
-    int in = open(e.source.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC);
+    int in = platform_open_to_read(e.source);
     struct stat st;
     if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         platform_set_errno(in < 0 ? errno : EINVAL);
@@ -250,25 +244,7 @@ bool check_plan(const std::vector<PackEntry>& entries, const char* out_path, Pac
     return true;
 }
 
-// On the disk before it takes the archive's name: a power loss after the rename must not leave
-// an empty or partial archive under it.
-bool sync_file(int fd) {
-#ifdef _WIN32
-    return _commit(fd) == 0;
-#else
-    return fsync(fd) == 0;
-#endif
-}
-
 } // namespace
-
-#ifndef _WIN32
-bool pack_same_file(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-#endif
 
 ArchiveErrorCode pack_write(const std::vector<PackEntry>& entries, const char* out_path,
                             std::vector<PackProblem>& skipped, PackProblem& problem) {
@@ -288,7 +264,9 @@ ArchiveErrorCode pack_write(const std::vector<PackEntry>& entries, const char* o
         return PACK_OPEN_OUTPUT_FAILED;
     }
     ArchiveErrorCode code = pack_into(out, entries, skipped, problem);
-    if (code == ARCHIVE_OKAY && !sync_file(out)) {
+    // On the disk before it takes the archive's name: a power loss after the rename must not
+    // leave an empty or partial archive under it.
+    if (code == ARCHIVE_OKAY && !platform_sync_file(out)) {
         platform_set_errno();
         problem = {PACK_WRITE_FAILED, out_path};
         code = PACK_WRITE_FAILED;

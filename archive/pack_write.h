@@ -16,6 +16,3 @@
 // failure out_path is as it was.
 ArchiveErrorCode pack_write(const std::vector<PackEntry>& entries, const char* out_path,
                             std::vector<PackProblem>& skipped, PackProblem& problem);
-
-// Whether both paths exist and name the same file (links followed).
-bool pack_same_file(const std::string& a, const std::string& b);

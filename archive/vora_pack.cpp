@@ -1,6 +1,7 @@
 // vora-pack SPEC ARCHIVE: packs the members listed in SPEC into ARCHIVE.
 // Exit status: 0 packed, 1 packed with members left out, 2 nothing packed, 3 too large.
 #include "archive/archive_error.h"
+#include "archive/pack_files.h"
 #include "build_info.h"
 #include "pack_spec.h"
 #include "pack_write.h"

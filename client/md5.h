@@ -1,5 +1,5 @@
 // MD5 digests for the product and job-end requests: OpenSSL's EVP interface, on Windows the
-// system's CNG (md5_cng.cpp).
+// system's CNG (win32/md5.cpp).
 #pragma once
 
 #include <array>

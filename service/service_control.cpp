@@ -2,20 +2,10 @@
 
 #include "service/service_algorithms.h"
 
-#ifdef _WIN32
-#include "service/win32_backend.h"
-#else
+#ifndef _WIN32
 #include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
 #endif
-
-const ServiceOps& service_platform_ops() {
-#ifdef _WIN32
-    return win32_service_ops();
-#else
-    return systemd_service_ops();
-#endif
-}
 
 ServiceInstallResult ServiceInstall(const std::string& name, const std::string& exeName) {
     return service_install(service_platform_ops(), name, exeName);

@@ -6,7 +6,7 @@
 // mapping, and VORA_SERVICE_MANAGER for which manager); on Windows it is a Win32 service.
 #pragma once
 
-#include "service/service_ops.h"
+#include "service/backend.h"
 
 #include <optional>
 #include <string>
@@ -121,6 +121,3 @@ std::string ServiceConsoleParams(const std::string& name);
 // Whether the service keeps running after the administrator logs out (on Linux, false for a
 // user's manager without lingering).
 bool ServiceOutlivesLogout();
-
-// The primitives of this platform's service manager.
-const ServiceOps& service_platform_ops();

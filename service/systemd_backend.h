@@ -1,7 +1,6 @@
-// The service-manager primitives over systemd, through sd-bus.
+// What the systemd side of the service back end (backend.cpp) offers beyond its primitives.
 #pragma once
 
-#include "service/service_ops.h"
 #include "service/unit_change.h"
 
 #include <optional>
@@ -23,8 +22,6 @@ bool service_outlives_logout();
 // masking write into the administrator's folders (/etc/systemd/system, ~/.config/systemd/user),
 // so a unit can be masked without its file being in the way.
 std::string service_unit_dir(bool user_manager);
-
-const ServiceOps& systemd_service_ops();
 
 // Makes one change to a unit of ours in the system manager as root, over sd-bus: what the
 // privileged helper does once it has vouched for the change. False with the last error set.

@@ -1,12 +1,14 @@
-#include "archive/win32/pack_files.h"
+#include "archive/pack_files.h"
 
 #include "archive/pack_temp.h"
-#include "archive/pack_write.h"
 #include "platform/win32/wide.h"
 
 #include <windows.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 
 namespace {
 

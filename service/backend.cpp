@@ -1,6 +1,7 @@
-#include "service/systemd_backend.h"
+#include "service/backend.h"
 
 #include "platform/last_error.h"
+#include "service/systemd_backend.h"
 #include "service/systemd_unit.h"
 #include "service/unit_change.h"
 #include "service/unit_files.h"
@@ -537,7 +538,7 @@ std::string service_unit_dir(bool user_manager) {
     return base + "/systemd/user";
 }
 
-const ServiceOps& systemd_service_ops() {
+const ServiceOps& service_platform_ops() {
     static const ServiceOps ops{nullptr,        open_manager, open_service,  create_service,
                                 delete_service, query_status, start,         send_stop,
                                 probe_config,   query_config, change_config, close_handle,

@@ -1,4 +1,4 @@
-#include "service/win32_backend.h"
+#include "service/backend.h"
 
 #include "service/win32_service_path.h"
 
@@ -119,7 +119,7 @@ uint32_t tick_ms(void*) {
 
 } // namespace
 
-const ServiceOps& win32_service_ops() {
+const ServiceOps& service_platform_ops() {
     static const ServiceOps ops{nullptr,        open_manager, open_service,  create_service,
                                 delete_service, query_status, start,         send_stop,
                                 probe_config,   query_config, change_config, close_handle,
