@@ -2,7 +2,7 @@
 // given record's window, with the busy cursor of the toolkit.
 #pragma once
 
-#include "app/page_dialogs.h"
+#include "admin/texts/page_dialogs.h"
 #include "builder/simple_widget.h"
 
 PageDialogs FormDialogs(SimpleWidget* owner);

@@ -1,11 +1,11 @@
 #include "app/main_form.h"
 
+#include "admin/servers/server_report.h"
 #include "app/app_state.h"
 #include "app/installer/installer_form.h"
 #include "app/installer/payload_archive.h"
 #include "app/manager_notebook.h"
 #include "app/servers/server_pages.h"
-#include "app/servers/server_report.h"
 #include "build_info.h"
 #include "builder/form_builder.h"
 #include "client/connection.h"

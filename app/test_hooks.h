@@ -3,7 +3,7 @@
 // empty optional.
 #pragma once
 
-#include "app/request/license_request.h"
+#include "admin/request/license_request.h"
 
 #include <optional>
 

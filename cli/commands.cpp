@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "app/servers/server_choices.h"
+#include "admin/servers/server_choices.h"
 #include "client/vora_file.h"
 
 #include <cmath>

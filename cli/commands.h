@@ -2,7 +2,7 @@
 // message box that ended it when it failed.
 #pragma once
 
-#include "app/servers/server_report.h"
+#include "admin/servers/server_report.h"
 #include "cli/exit_codes.h"
 #include "cli/options.h"
 

@@ -1,7 +1,7 @@
 // The server menu of the program, every item probed.
 #include "cli/commands.h"
 
-#include "app/servers/server_choices.h"
+#include "admin/servers/server_choices.h"
 
 #include <algorithm>
 

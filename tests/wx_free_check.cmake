@@ -3,7 +3,7 @@
 # programs links a wxWidgets library. Run by CTest as
 #   cmake -DBUILD_DIR=DIR -DPROGRAMS=A|B|... -P wx_free_check.cmake
 cmake_minimum_required(VERSION 3.25)
-set(wx_free_folders platform client service archive ravodu cli exporter)
+set(wx_free_folders platform client service archive ravodu admin cli exporter)
 
 file(READ ${BUILD_DIR}/compile_commands.json commands)
 string(JSON count LENGTH "${commands}")

@@ -1,12 +1,12 @@
 #include "app/installer/installer_form.h"
 
+#include "admin/installer/installer_extract.h"
+#include "admin/installer/installer_install.h"
+#include "admin/installer/installer_list.h"
+#include "admin/installer/installer_sections.h"
+#include "admin/installer/installer_upgrade.h"
 #include "app/app_state.h"
 #include "app/form_dialogs.h"
-#include "app/installer/installer_extract.h"
-#include "app/installer/installer_install.h"
-#include "app/installer/installer_list.h"
-#include "app/installer/installer_sections.h"
-#include "app/installer/installer_upgrade.h"
 #include "builder/form_builder.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "app/request/license_file_section.h"
 
+#include "admin/request/license_file.h"
+#include "admin/service/service_status.h"
 #include "app/app_state.h"
 #include "app/form_dialogs.h"
 #include "app/page_list.h"
-#include "app/request/license_file.h"
-#include "app/service/service_status.h"
 #include "builder/form_builder.h"
 #include "qzapi_wx/src/clipboard.h"
 #include "qzapi_wx/src/wxapi.h"

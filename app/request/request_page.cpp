@@ -1,10 +1,10 @@
 #include "app/request/request_page.h"
 
+#include "admin/request/license_request.h"
 #include "app/app_state.h"
 #include "app/form_dialogs.h"
 #include "app/page_list.h"
 #include "app/request/license_file_section.h"
-#include "app/request/license_request.h"
 #include "app/test_hooks.h"
 #include "builder/form_builder.h"
 

@@ -2,7 +2,7 @@
 // connection to the server of the current page and waits for it with the busy cursor on.
 #pragma once
 
-#include "app/servers/server_report.h"
+#include "admin/servers/server_report.h"
 #include "builder/simple_widget.h"
 
 // The connection to serverText, or, without it, to the current page's chosen server; the

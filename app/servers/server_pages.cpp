@@ -1,8 +1,8 @@
 // The layout of both server pages and the server menu they share.
 #include "app/servers/server_pages.h"
 
+#include "admin/servers/server_choices.h"
 #include "app/app_state.h"
-#include "app/servers/server_choices.h"
 #include "app/servers/server_handlers.h"
 #include "app/servers/vendor_details.h"
 #include "builder/form_builder.h"

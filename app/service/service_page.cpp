@@ -1,11 +1,11 @@
 #include "app/service/service_page.h"
 
+#include "admin/service/service_control_work.h"
+#include "admin/service/service_status.h"
+#include "admin/service/service_utility_work.h"
 #include "app/app_state.h"
 #include "app/form_dialogs.h"
 #include "app/page_list.h"
-#include "app/service/service_control_work.h"
-#include "app/service/service_status.h"
-#include "app/service/service_utility_work.h"
 #include "builder/form_builder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Start-up probing with three silent servers listed before a live one: the time until the live
 // one is chosen, against the goal of under 6 s (one by one it takes a wait per silent server).
-#include "app/servers/server_choices.h"
+#include "admin/servers/server_choices.h"
 #include "fake_peer.h"
 #include "ravodu_process.h"
 

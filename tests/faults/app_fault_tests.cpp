@@ -1,6 +1,6 @@
 // The lines the server pages show, from replies cut at every byte and stalled: what was read
 // before the fault stays shown.
-#include "app/servers/server_report.h"
+#include "admin/servers/server_report.h"
 #include "fault_cases.h"
 
 #include <gtest/gtest.h>

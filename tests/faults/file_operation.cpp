@@ -14,12 +14,12 @@
 //
 // The access() calls to "vora-fault-window-opens" and "vora-fault-window-closes" mark in a trace
 // where the operation begins and ends; what comes before is the program's start-up.
-#include "app/installer/installer_extract.h"
-#include "app/installer/installer_install.h"
-#include "app/installer/installer_list.h"
-#include "app/installer/installer_upgrade.h"
-#include "app/request/license_file.h"
-#include "app/request/license_request.h"
+#include "admin/installer/installer_extract.h"
+#include "admin/installer/installer_install.h"
+#include "admin/installer/installer_list.h"
+#include "admin/installer/installer_upgrade.h"
+#include "admin/request/license_file.h"
+#include "admin/request/license_request.h"
 #include "archive/archive_table.h"
 
 #include <unistd.h>

@@ -1,9 +1,9 @@
 // The installer form under Xvfb: built from an archive packed by vora-pack, as the start-up
 // builds it, and driven through its widgets. The service cases run against the private systemd
 // user instance of scripts/with-user-systemd.
+#include "admin/installer/installer_state.h"
 #include "app/app_state.h"
 #include "app/installer/installer_form.h"
-#include "app/installer/installer_state.h"
 #include "builder/form_builder.h"
 #include "installer_test_util.h"
 #include "platform/last_error.h"

@@ -1,10 +1,10 @@
 // The request page with its license file section, built alone in a notebook tab: GENERATE with
 // RAVODU.EXE beside a program of the test's own, and the license file buttons against a service
 // installed in the real systemd user instance that scripts/with-user-systemd starts.
+#include "admin/request/license_file.h"
+#include "admin/service/service_status.h"
 #include "app/app_state.h"
-#include "app/request/license_file.h"
 #include "app/request/request_page.h"
-#include "app/service/service_status.h"
 #include "app/test_hooks.h"
 #include "platform/last_error.h"
 #include "service/service_control.h"

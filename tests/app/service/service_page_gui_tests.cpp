@@ -1,9 +1,9 @@
 // The service page built alone in a notebook tab, its buttons pressed, against the real systemd
 // user instance that scripts/with-user-systemd starts for this program.
+#include "admin/service/service_status.h"
+#include "admin/texts/message_texts.h"
 #include "app/app_state.h"
-#include "app/message_texts.h"
 #include "app/service/service_page.h"
-#include "app/service/service_status.h"
 #include "platform/last_error.h"
 #include "platform/self_path.h"
 #include "service/service_control.h"

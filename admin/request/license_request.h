@@ -1,0 +1,34 @@
+// The license request: RAVODU.EXE writes the server information, the user chooses where to save
+// it, its head becomes the customer's contact, and the list shows how to mail it to the vendor.
+#pragma once
+
+#include "admin/texts/page_dialogs.h"
+
+#include <string>
+#include <vector>
+
+struct ContactFields {
+    std::string company;
+    std::string email;
+    std::string phone;
+    std::string fax; // optional
+};
+
+struct RequestPlaces {
+    std::string program_path; // the running program, RAVODU.EXE lies beside it; empty: unknown
+    std::string work_dir;     // where RAVODU.EXE writes; empty: the program's own directory
+    std::string vendor_email; // where requests go
+};
+
+// The vendor's license-request address: the setting VORA_LICENSE_REQUEST_EMAIL, by default
+// "licenses@vora.example".
+std::string LicenseRequestEmail();
+
+// This program's path, the private temporary directory and the vendor's address.
+RequestPlaces DefaultRequestPlaces();
+
+// Generates and saves VORA_SERVER_INFO; returns the lines the instructions list shows: either an
+// error block or the mailing instructions. Waits up to 5 s for RAVODU.EXE, with the busy cursor.
+std::vector<std::string> GenerateServerInfoRequest(const ContactFields& contact,
+                                                   const RequestPlaces& places,
+                                                   const PageDialogs& dialogs);

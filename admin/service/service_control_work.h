@@ -1,0 +1,18 @@
+// The service page's control buttons: Install, Uninstall, Start and Stop.
+#pragma once
+
+#include "admin/texts/page_dialogs.h"
+#include "service/license_service.h"
+
+#include <string>
+
+// What the page does after an action.
+struct ServiceControlOutcome {
+    bool refresh_status = false; // the action ran: show the service's status again
+    bool just_started = false;   // the service has just been started (serviceJustStarted)
+};
+
+// Runs the action named by the button's text and reports it in a message box; any other text
+// does nothing. Start and Stop first ask the service's state and end there when that fails.
+ServiceControlOutcome RunServiceControl(const std::string& buttonText, const PageDialogs& dialogs,
+                                        const std::string& service = kLicenseServiceName);

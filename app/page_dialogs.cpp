@@ -1,6 +1,0 @@
-#include "app/page_dialogs.h"
-
-void ShowMessageThrough(const PageDialogs& dialogs, const PageMessage& message) {
-    if (dialogs.message)
-        dialogs.message(message);
-}
