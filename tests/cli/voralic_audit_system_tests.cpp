@@ -237,13 +237,15 @@ TEST_F(JournalOnly, ALineFeedOrAnOversizedDetailForgesNoFieldOrLine) {
         EXPECT_EQ(with_mark, 1);
         if (!c.through_audit_write)
             continue;
-        // What our writer gave the journal itself.
-        for (const Json& e : journal_entries(AuditAction::EndJob))
-            if (e.value("VORA_TARGET", "").find(mark) == 0) {
-                EXPECT_TRUE(e["VORA_TARGET"].is_string()) << "a binary field: a line feed";
+        // What our writer gave the journal itself: a line feed would make the field binary
+        // (an array in journalctl's JSON).
+        for (const Json& e : journal_entries(AuditAction::EndJob)) {
+            ASSERT_TRUE(e["VORA_TARGET"].is_string()) << e["VORA_TARGET"].dump().substr(0, 200);
+            if (e["VORA_TARGET"].get<std::string>().starts_with(mark)) {
                 EXPECT_EQ(e["VORA_RESULT"], "refused");
                 EXPECT_LE(e["VORA_DETAIL"].get<std::string>().size(), kMaxAuditDetailBytes);
             }
+        }
     }
 }
 
