@@ -47,6 +47,10 @@ CommandOutcome run_command(const CliOptions& options, const char* program) {
         run_servers(program, out);
         return out;
     }
+    if (options.command == "audit") {
+        run_audit(options, out);
+        return out;
+    }
     std::optional<std::string> server = target_server(options, program, out);
     if (!server)
         return out;

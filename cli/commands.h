@@ -39,3 +39,5 @@ void run_servers(const char* program, CommandOutcome& out);
 // version, info, summary, jobs, vendors and product.
 void run_report(const CliOptions& options, const std::string& server, CommandOutcome& out);
 void run_kill(const CliOptions& options, const std::string& server, CommandOutcome& out);
+// The audit records, from the journal or the event log; asks no server.
+void run_audit(const CliOptions& options, CommandOutcome& out);

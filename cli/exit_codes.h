@@ -3,8 +3,9 @@
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 2,         // unknown command or option, missing or malformed argument
-    kExitNoServer = 3,      // no server answers, or the server text is refused or unreachable
-    kExitRequestFailed = 4, // a request failed or its reply was broken
-    kExitKillRefused = 5,   // the job was not ended: not found, not permitted, or no job-end key
+    kExitUsage = 2,           // unknown command or option, missing or malformed argument
+    kExitNoServer = 3,        // no server answers, or the server text is refused or unreachable
+    kExitRequestFailed = 4,   // a request failed or its reply was broken
+    kExitKillRefused = 5,     // the job was not ended: not found, not permitted, or no job-end key
+    kExitAuditUnreadable = 6, // no journal (event log) to read, or this user may not read it
 };

@@ -42,6 +42,20 @@ const CommandHelp kCommands[] = {
              "(VORA_JOB_END_KEY, or the file VORA_JOB_END_KEY_FILE names). A job the server\n"
              "does not end gives exit code 5, a request that fails exit code 4; with several\n"
              "jobs the first failure decides.\n"},
+    {"audit", "Usage: voralic audit [--since TIME] [--json]\n"
+              "\n"
+              "The audit records of the administrators' changes, oldest first: ending a job,\n"
+              "importing a license, installing, uninstalling, starting and stopping the\n"
+              "service, a new installation, an upgrade and a license request, each with its\n"
+              "target, result and result code, the face it came from (window, voralic, web),\n"
+              "and the user and process the system journal (on Windows the Application event\n"
+              "log) took it from. At most the newest 10000.\n"
+              "\n"
+              "TIME as journalctl takes it: \"YYYY-MM-DD HH:MM:SS\", \"YYYY-MM-DD HH:MM\" or\n"
+              "\"YYYY-MM-DD\" in local time, \"today\", \"yesterday\", \"now\", or a span back\n"
+              "from now such as \"-1h\", \"-30min\" or \"-2d\". A malformed TIME is a usage\n"
+              "error. Exit code 6 when there is no journal, or this user may not read it (root\n"
+              "and the groups systemd-journal and adm may).\n"},
 };
 
 const CommandHelp* find(const std::string& command) {
@@ -68,11 +82,13 @@ const char* main_help() {
            "  vendors                the vendor license summary\n"
            "  product VENDOR PRODUCT the details of one product\n"
            "  kill PID@HOST...       end jobs\n"
+           "  audit                  the audit records of the administrators' changes\n"
            "\n"
            "Options:\n"
            "  --server TEXT  the server to ask: host, port@host or a redundant group \"(a b c)\";\n"
            "                 without it, the server the program chooses at start-up\n"
            "  --json         one JSON document on standard output, also on failure\n"
+           "  --since TIME   audit: the records from TIME on (\"2024-05-01 12:00:00\", \"-1h\")\n"
            "  --help         this text, or a command's own\n"
            "  --version      the program's version and build date\n"
            "\n"
@@ -84,7 +100,8 @@ const char* main_help() {
            "  2  usage error: unknown command or option, missing or malformed argument\n"
            "  3  no usable server: none answers, or the server text is refused or unreachable\n"
            "  4  a request failed, or the server has no such product\n"
-           "  5  a job was not ended: not found, not permitted, or no job-end key\n";
+           "  5  a job was not ended: not found, not permitted, or no job-end key\n"
+           "  6  the audit records cannot be read: no journal, or no permission to read it\n";
 }
 
 std::string command_help(const std::string& command) {

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/help_texts.h"
+#include "cli/since_time.h"
 
 namespace {
 
@@ -19,6 +20,26 @@ std::string needs(const std::string& command) {
     if (command == "kill")
         return "kill needs at least one PID@HOST";
     return command + " takes no arguments";
+}
+
+// --since TIME or --since=TIME at argv[i]; false, with `error` set, for a missing or malformed
+// TIME.
+bool take_since(const std::vector<std::string>& argv, size_t& i, CliOptions& o,
+                std::string* error) {
+    std::string value;
+    if (argv[i] == "--since") {
+        if (i + 1 == argv.size()) {
+            *error = "--since needs a TIME";
+            return false;
+        }
+        value = argv[++i];
+    } else {
+        value = argv[i].substr(8);
+    }
+    o.since = parse_since(value, std::chrono::system_clock::now());
+    if (!o.since)
+        *error = "--since: not a TIME: " + value;
+    return o.since.has_value();
 }
 
 } // namespace
@@ -52,6 +73,9 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
                 return std::nullopt;
             }
             o.server = value;
+        } else if (!options_end && (a == "--since" || a.starts_with("--since="))) {
+            if (!take_since(argv, i, o, error))
+                return std::nullopt;
         } else if (!options_end && a.starts_with("-") && a.size() > 1) {
             *error = "unknown option " + a;
             return std::nullopt;
@@ -75,8 +99,12 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         *error = needs(o.command);
         return std::nullopt;
     }
-    if (o.command == "servers" && o.server) {
-        *error = "servers takes no --server";
+    if ((o.command == "servers" || o.command == "audit") && o.server) {
+        *error = o.command + " takes no --server";
+        return std::nullopt;
+    }
+    if (o.command != "audit" && o.since) {
+        *error = o.command + " takes no --since";
         return std::nullopt;
     }
     return o;
