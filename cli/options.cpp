@@ -42,6 +42,27 @@ bool take_since(const std::vector<std::string>& argv, size_t& i, CliOptions& o,
     return o.since.has_value();
 }
 
+// --face NAME or --face=NAME at argv[i]: voralic or web; the window is never voralic.
+bool take_face(const std::vector<std::string>& argv, size_t& i, CliOptions& o, std::string* error) {
+    std::string value;
+    if (argv[i] == "--face") {
+        if (i + 1 == argv.size()) {
+            *error = "--face needs voralic or web";
+            return false;
+        }
+        value = argv[++i];
+    } else {
+        value = argv[i].substr(7);
+    }
+    std::optional<AuditFace> face = audit_face_named(value);
+    if (!face || *face == AuditFace::Window) {
+        *error = "--face needs voralic or web";
+        return false;
+    }
+    o.face = *face;
+    return true;
+}
+
 } // namespace
 
 std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::string* error) {
@@ -75,6 +96,9 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
             o.server = value;
         } else if (!options_end && (a == "--since" || a.starts_with("--since="))) {
             if (!take_since(argv, i, o, error))
+                return std::nullopt;
+        } else if (!options_end && (a == "--face" || a.starts_with("--face="))) {
+            if (!take_face(argv, i, o, error))
                 return std::nullopt;
         } else if (!options_end && a.starts_with("-") && a.size() > 1) {
             *error = "unknown option " + a;

@@ -1,7 +1,9 @@
 // voralic's command line: global options anywhere, one command and its arguments.
 #pragma once
 
+#include "admin/audit/audit_record.h"
 #include <chrono>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@ struct CliOptions {
     std::optional<std::string> server; // --server TEXT
     // audit's --since TIME (since_time.h); nothing for every record kept
     std::optional<std::chrono::system_clock::time_point> since;
+    // Who is asking, for the audit records of changes: voralic itself, or the web console, which
+    // runs voralic with the hidden option --face web.
+    AuditFace face = AuditFace::Voralic;
     bool json = false;
     bool help = false;
     bool version = false;

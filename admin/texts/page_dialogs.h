@@ -1,7 +1,10 @@
-// What a page's work needs from the window: its message boxes, questions, choosers and the busy
-// cursor. The pages pass the form builder's; tests pass their own, so the work itself runs and
-// is tested without a window.
+// What a page's work needs from its face: message boxes, questions, choosers, the busy cursor,
+// and which face it is, for the audit records of changes. The pages pass the form builder's,
+// voralic its terminal's; tests pass their own, so the work itself runs and is tested without a
+// window.
 #pragma once
+
+#include "admin/audit/audit_record.h"
 
 #include <functional>
 #include <optional>
@@ -27,6 +30,8 @@ struct PageDialogs {
         choose_file;
     // On while the window waits, off after.
     std::function<void(bool on)> busy;
+    // Who asked for the work: the window, voralic, or the web console through voralic.
+    AuditFace face = AuditFace::Window;
 };
 
 // Shows a message when the window gave a way to.
