@@ -9,6 +9,7 @@
 #include "admin/audit/audit_record.h"
 
 // Whether the record was handed to the journal or the event log; false when there is none
-// (a journal that is not running, a namespace without its socket), which the caller ignores.
+// (a journal that is not running, a namespace without its socket) or when the journal did not
+// take it within kAuditWriteLimit (stopped, or its queue full), which the caller ignores.
 // Target and detail are written as audit_cleaned makes them.
 bool audit_write(const AuditRecord& record);

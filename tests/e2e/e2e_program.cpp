@@ -1,4 +1,5 @@
 #include "tests/e2e/e2e_program.h"
+#include "platform/run_program.h"
 #include "process_status.h"
 #include "temp_folder.h"
 #include "tests/e2e/e2e_x11.h"
@@ -19,25 +20,22 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Runs a command line and gives its standard output.
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+// Runs a tool with its arguments and gives its standard output; what it says on its standard
+// error is dropped, and it is ended after 30 s.
+std::string run(std::vector<std::string> argv) {
+    ProgramRun tool;
+    tool.argv = std::move(argv);
+    tool.err = ProgramSink::Discard;
+    tool.timeout = std::chrono::seconds(30);
+    return platform_run_program(tool).output;
 }
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// The arguments of `head` followed by the space-separated words of `tail` ("ctrl+a BackSpace").
+std::vector<std::string> with_words(std::vector<std::string> head, const std::string& tail) {
+    std::istringstream words(tail);
+    for (std::string w; words >> w;)
+        head.push_back(w);
+    return head;
 }
 
 void nap() {
@@ -51,9 +49,15 @@ std::optional<Json> findWindow(const Json& windows, const std::function<bool(con
     return std::nullopt;
 }
 
+// Gives the window the keyboard's focus, then presses the keys in it.
+void focusAndKey(const std::string& id, const std::string& keys) {
+    run({"xdotool", "windowfocus", "--sync", id});
+    run(with_words({"xdotool", "key", "--window", id}, keys));
+}
+
 std::string mainWindowId(pid_t pid) {
-    std::istringstream ids(run("xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                               " --name '^VORA License' 2>/dev/null"));
+    std::istringstream ids(run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid),
+                                "--name", "^VORA License"}));
     std::string id;
     ids >> id;
     return id;
@@ -175,11 +179,10 @@ bool E2eProgram::waitShown(const std::string& name, int timeoutMs) {
 void E2eProgram::clickAt(int x, int y) const {
     // mousemove --sync waits for the pointer to move: to where it already is, it waits in vain.
     const std::string at = "X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n";
-    if (run("xdotool getmouselocation --shell 2>/dev/null").starts_with(at))
-        run("xdotool click 1 2>/dev/null");
+    if (run({"xdotool", "getmouselocation", "--shell"}).starts_with(at))
+        run({"xdotool", "click", "1"});
     else
-        run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-            " click 1 2>/dev/null");
+        run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 void E2eProgram::click(const Json& window) const {
@@ -244,7 +247,7 @@ bool E2eProgram::clickListRow(const std::string& name, int n) {
 }
 
 void E2eProgram::type(const std::string& text) const {
-    run("xdotool type --delay 20 -- " + quoted(text) + " 2>/dev/null");
+    run({"xdotool", "type", "--delay", "20", "--", text});
 }
 
 bool E2eProgram::typeInto(const std::string& field, const std::string& text) {
@@ -264,7 +267,7 @@ bool E2eProgram::typeInto(const std::string& field, const std::string& text) {
 }
 
 void E2eProgram::key(const std::string& keys) const {
-    run("xdotool key --delay 30 " + keys + " 2>/dev/null");
+    run(with_words({"xdotool", "key", "--delay", "30"}, keys));
 }
 
 std::vector<std::string> E2eProgram::shownBoxes() const {
@@ -295,13 +298,12 @@ bool E2eProgram::answerBox(const std::string& caption, const std::string& keys) 
     if (!waitBox(caption))
         return false;
     std::istringstream ids(
-        run("xdotool search --onlyvisible --name " + quoted("^" + caption + "$") + " 2>/dev/null"));
+        run({"xdotool", "search", "--onlyvisible", "--name", "^" + caption + "$"}));
     std::string id;
     ids >> id;
     if (id.empty())
         return false;
-    run("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --window " + id + " " +
-        keys + " 2>/dev/null");
+    focusAndKey(id, keys);
     return waitFor([&](const Json& ws) {
         return !findWindow(ws, [&](const Json& e) {
                     return e.value("shown", false) && e.value("caption", "") == caption;
@@ -312,23 +314,21 @@ bool E2eProgram::answerBox(const std::string& caption, const std::string& keys) 
 bool E2eProgram::answerWindow(const std::string& title, const std::string& keys) {
     std::string id;
     waitFor([&](const Json&) {
-        std::istringstream ids(run("xdotool search --onlyvisible --name " +
-                                   quoted("^" + title + "$") + " 2>/dev/null"));
+        std::istringstream ids(
+            run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}));
         ids >> id;
         return !id.empty();
     });
     if (id.empty())
         return false;
     nap();
-    run("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key --window " + id + " " +
-        keys + " 2>/dev/null");
+    focusAndKey(id, keys);
     return true;
 }
 
 std::string E2eProgram::screenshot(const std::string& name) const {
     const std::string path = e2eArtifactsDir() + "/" + name + ".png";
     const std::string id = mainWindowId(static_cast<pid_t>(process.pid));
-    run("import -window " + (id.empty() ? std::string("root") : id) + " " + quoted(path) +
-        " 2>/dev/null");
+    run({"import", "-window", id.empty() ? std::string("root") : id, path});
     return path;
 }
