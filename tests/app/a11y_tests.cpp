@@ -204,12 +204,42 @@ TEST(ScreenReader, TheServerMenuReportsTheFocus) {
     EXPECT_EQ((*focused)["name"], "Choose a Server");
 }
 
-// Cancels the folder chooser as its Cancel button does, once it is on the screen: from a timer,
-// since the chooser's modal loop runs inside the button's handler.
+// A screen reader's way of listening: the probe hears every event of this process and reads
+// each event's object as it comes, also while a window is going away. Its lines, "event TYPE
+// NAME", go to `heard`.
+struct ListeningReader {
+    std::string heard = qzTestHome() + "/heard.txt";
+    ProgramChild child;
+    ProgramResult result;
+
+    bool start() {
+        ProgramRun run;
+        run.argv = {ATSPI_PROBE, "listen", std::to_string(getpid())};
+        run.out = ProgramSink::File;
+        run.out_path = heard;
+        run.err = ProgramSink::Inherit;
+        run.env = {"ASAN_OPTIONS=detect_leaks=0"};
+        return platform_start_program(run, &child, &result) &&
+               qzWaitFor([&] { return hasHeard("listening"); }, 20000);
+    }
+    bool hasHeard(const std::string& line) const {
+        return ReadFile(heard).find(line) != std::string::npos;
+    }
+    ~ListeningReader() {
+        if (child.pid > 0)
+            platform_end_program(&child, &result);
+    }
+};
+
+// Cancels the folder chooser as its Cancel button does, once the reader has heard it open:
+// from a timer, since the chooser's modal loop runs inside the button's handler.
 class CancelChooser : public wxTimer {
   public:
+    explicit CancelChooser(const ListeningReader& reader) : reader_(reader) {}
     bool cancelled = false;
     void Notify() override {
+        if (!reader_.hasHeard("event window:create " + std::string(kChooserTitle)))
+            return;
         GList* windows = gtk_window_list_toplevels();
         for (GList* w = windows; w != nullptr && !cancelled; w = w->next) {
             auto* window = static_cast<GtkWidget*>(w->data);
@@ -220,6 +250,10 @@ class CancelChooser : public wxTimer {
         }
         g_list_free(windows);
     }
+    static constexpr char kChooserTitle[] = "Save VORA_SERVER_INFO to ...";
+
+  private:
+    const ListeningReader& reader_;
 };
 
 // The critical warnings among a program's standard error lines.
@@ -239,17 +273,29 @@ void walkPagesAndCancelTheChooser() {
     fs::copy_file(RAVODU_EXE, prog / "RAVODU.EXE");
     SetRequestPlaces(RequestPlaces{(prog / "vora-license-info").string(), qzTestHome() + "/",
                                    "requests@vendor.test"});
+    ListeningReader reader;
+    if (!reader.start()) {
+        std::fprintf(stderr, "the listening reader did not start\n");
+        std::exit(1);
+    }
     for (int page : {1, 2, 3, 4})
         TurnToPage(page);
     for (const char* field : {"infofile_company", "infofile_email", "infofile_phone"})
         SimpleFind(field)->SetText(SimpleFind(field), "Northwind");
     qzRealModalLoops real;
-    CancelChooser cancel;
+    CancelChooser cancel(reader);
     cancel.Start(20);
     SimpleWidget* generate = SimpleFind("infofile_generate");
     generate->OnActivate(generate);
     for (int page : {4, 3, 2, 1})
         TurnToPage(page);
+    // The reader has read the chooser as it went away.
+    qzWaitFor(
+        [&] {
+            return reader.hasHeard("event window:destroy " +
+                                   std::string(CancelChooser::kChooserTitle));
+        },
+        20000);
     if (!cancel.cancelled) {
         std::fprintf(stderr, "no folder chooser was shown\n");
         std::exit(1);
@@ -257,8 +303,8 @@ void walkPagesAndCancelTheChooser() {
 }
 
 // Every page walked and the request page's folder chooser opened and cancelled, with the
-// accessibility bridge on: GTK, ATK and GObject refuse no call of ours (a critical warning on
-// standard error).
+// accessibility bridge on and a screen reader listening: GTK, ATK and GObject refuse no call of
+// ours nor of the reader's (a critical warning on standard error).
 TEST(ScreenReader, EveryPageAndTheFolderChooserRaiseNoCriticalWarnings) {
     ASSERT_BUILDER_LIVE();
     const qzChildResult child = qzRunInChild("walk", walkPagesAndCancelTheChooser);

@@ -4,6 +4,10 @@
 //   atspi_probe tree PID    every window of the program with all it holds
 //   atspi_probe alert PID   waits for a message box (role "alert"), prints it, presses its
 //                           first push button
+//   atspi_probe listen PID  listens to every event as a screen reader does, reading what each
+//                           event's object is (name, role, states, parent, children) while it
+//                           may be going away; prints "listening", then a line per event, until
+//                           it is ended
 //
 // Each object: role, name, description, states, the names of its relations' targets and its
 // children (the rows of lists and the items of menus are left out). Exit code 0, else 1 with
@@ -187,11 +191,48 @@ int answerAlert(AtspiAccessible* app) {
     return pressed ? 0 : fail("the box has no button to press");
 }
 
+// Reads of the event's object what a screen reader reads to announce it.
+void readLikeAScreenReader(AtspiEvent* event, void*) {
+    AtspiAccessible* a = event->source;
+    std::string name;
+    if (a != nullptr) {
+        name = taken(atspi_accessible_get_name(a, nullptr));
+        taken(atspi_accessible_get_role_name(a, nullptr));
+        if (AtspiStateSet* states = atspi_accessible_get_state_set(a))
+            g_object_unref(states);
+        if (AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr)) {
+            taken(atspi_accessible_get_name(parent, nullptr));
+            g_object_unref(parent);
+        }
+        const gint n = atspi_accessible_get_child_count(a, nullptr);
+        for (gint i = 0; i < n && i < 50; ++i)
+            if (AtspiAccessible* child = atspi_accessible_get_child_at_index(a, i, nullptr)) {
+                taken(atspi_accessible_get_name(child, nullptr));
+                g_object_unref(child);
+            }
+    }
+    std::printf("event %s %s\n", event->type, name.c_str());
+    std::fflush(stdout);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+int listen() {
+    AtspiEventListener* listener =
+        atspi_event_listener_new(readLikeAScreenReader, nullptr, nullptr);
+    for (const char* kind : {"object:", "window:", "focus:"})
+        if (!atspi_event_listener_register(listener, kind, nullptr))
+            return fail("cannot listen to events");
+    std::puts("listening");
+    std::fflush(stdout);
+    atspi_event_main();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3)
-        return fail("usage: atspi_probe tree|alert PID");
+        return fail("usage: atspi_probe tree|alert|listen PID");
     if (atspi_init() < 0)
         return fail("no accessibility bus");
     const std::string mode = argv[1];
@@ -199,7 +240,10 @@ int main(int argc, char** argv) {
     AtspiAccessible* app = waitFor([&] { return application(pid); });
     if (app == nullptr)
         return fail("the program is not on the accessibility bus");
-    const int rc = mode == "tree" ? printTree(app) : mode == "alert" ? answerAlert(app) : 2;
+    const int rc = mode == "tree"     ? printTree(app)
+                   : mode == "alert"  ? answerAlert(app)
+                   : mode == "listen" ? listen()
+                                      : 2;
     g_object_unref(app);
     return rc;
 }
