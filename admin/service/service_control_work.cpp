@@ -87,9 +87,12 @@ OperationError read_error() {
 ActionResult result_of(const ResultTable& table, int result, const OperationError& error) {
     auto row = table.find(result);
     const bool success = row != table.end() && row->second.title == std::string(kSuccess);
-    AuditResult kind = success         ? AuditResult::Done
-                       : error.refusal ? AuditResult::Refused
-                                       : AuditResult::Failed;
+    // Only a result the operation's own error explains can be a refusal; the others (still
+    // running, already installed) leave an older error behind.
+    const bool refused = row != table.end() && row->second.with_error && error.refusal;
+    AuditResult kind = success   ? AuditResult::Done
+                       : refused ? AuditResult::Refused
+                                 : AuditResult::Failed;
     return {kind, result, row != table.end() ? row->second.title : kFailure};
 }
 
