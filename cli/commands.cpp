@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "admin/servers/server_choices.h"
+#include "cli/service_command.h"
 #include "client/vora_file.h"
 
 #include <cmath>
@@ -49,6 +50,15 @@ CommandOutcome run_command(const CliOptions& options, const char* program) {
     }
     if (options.command == "audit") {
         run_audit(options, out);
+        return out;
+    }
+    // The service and the installer ask no server.
+    if (options.command == "service") {
+        run_service(options, out);
+        return out;
+    }
+    if (options.command == "install" || options.command == "upgrade") {
+        run_install(options, out);
         return out;
     }
     std::optional<std::string> server = target_server(options, program, out);

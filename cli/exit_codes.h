@@ -8,4 +8,9 @@ enum ExitCode : int {
     kExitRequestFailed = 4,   // a request failed or its reply was broken
     kExitKillRefused = 5,     // the job was not ended: not found, not permitted, or no job-end key
     kExitAuditUnreadable = 6, // no journal (event log) to read, or this user may not read it
+    kExitServiceFailed = 10,  // the service action failed: not installed, already installed,
+                              // still running, timed out, or the service manager failed
+    kExitRefused = 11,        // a change was refused: the administrator has no rights to it
+    kExitNoPayload = 12,      // the installer SETUP cannot be opened or carries no payload
+    kExitInstallFailed = 13,  // the installation or upgrade was not made, or ended with errors
 };

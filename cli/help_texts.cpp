@@ -56,6 +56,40 @@ const CommandHelp kCommands[] = {
               "from now such as \"-1h\", \"-30min\" or \"-2d\". A malformed TIME is a usage\n"
               "error. Exit code 6 when there is no journal, or this user may not read it (root\n"
               "and the groups systemd-journal and adm may).\n"},
+    {"service",
+     "Usage: voralic service status|install|uninstall|start|stop [--json]\n"
+     "\n"
+     "The license service \"VORA License Manager\", as the service page shows and\n"
+     "changes it. status: its state and where it is installed. install: installs the\n"
+     "service for the RAVODU.EXE beside voralic (for a voralic under /usr, the one in\n"
+     "/var/lib/vora-license-manager). uninstall (the service must be stopped first),\n"
+     "start and stop. VORA_SERVICE_MANAGER=system or user chooses the service manager,\n"
+     "by default the system one, through polkit for an administrator who is not root.\n"
+     "Each change prints the page's message and leaves an audit record. Exit code 10\n"
+     "when the action failed (the page's SERVICE FAILURE), 11 when it was refused: the\n"
+     "administrator's authorization was refused or dismissed (polkit's text follows).\n"},
+    {"install",
+     "Usage: voralic --payload SETUP install DIR [--copy-license] [--reregister] [--json]\n"
+     "\n"
+     "A new installation in the existing folder DIR from the payload of the installer\n"
+     "SETUP (vora-license-setup), as the installer's \"Install\" does, with every\n"
+     "member of the payload. Every file is written whole beside its target first and\n"
+     "all are put in place together, or none. Without a service, the service is\n"
+     "created for DIR's RAVODU.EXE. With one, --copy-license first copies its\n"
+     "installation's license file into DIR (when that copy fails, nothing is\n"
+     "installed and the service stays as it was), and --reregister points the\n"
+     "service at DIR afterwards. An audit record is written. Exit code 12 when SETUP\n"
+     "cannot be opened or carries no payload, 13 when nothing or not all was\n"
+     "installed, 11 when the service change was refused.\n"},
+    {"upgrade", "Usage: voralic --payload SETUP upgrade [--restart] [--json]\n"
+                "\n"
+                "Upgrades the installed service's installation in place from the payload of the\n"
+                "installer SETUP, as the installer's \"Upgrade\" does: all of the payload's files\n"
+                "or none, the installation's license file always kept. --restart stops the\n"
+                "service once every new file is written and starts it again once they are in\n"
+                "place. An audit record is written. Exit code 12 when SETUP cannot be opened or\n"
+                "carries no payload, 13 when the upgrade was not made or the restart failed, 11\n"
+                "when the restart was refused.\n"},
 };
 
 const CommandHelp* find(const std::string& command) {
@@ -83,12 +117,19 @@ const char* main_help() {
            "  product VENDOR PRODUCT the details of one product\n"
            "  kill PID@HOST...       end jobs\n"
            "  audit                  the audit records of the administrators' changes\n"
+           "  service ACTION         the license service: status, install, uninstall, start,\n"
+           "                         stop\n"
+           "  install DIR            a new installation in DIR from --payload SETUP\n"
+           "  upgrade                upgrade the service's installation from --payload SETUP\n"
            "\n"
            "Options:\n"
            "  --server TEXT  the server to ask: host, port@host or a redundant group \"(a b c)\";\n"
            "                 without it, the server the program chooses at start-up\n"
            "  --json         one JSON document on standard output, also on failure\n"
            "  --since TIME   audit: the records from TIME on (\"2024-05-01 12:00:00\", \"-1h\")\n"
+           "  --payload SETUP  install and upgrade: the installer that carries the payload\n"
+           "  --copy-license --reregister  install: as the installer's toggles\n"
+           "  --restart      upgrade: stop the service around it and start it again\n"
            "  --help         this text, or a command's own\n"
            "  --version      the program's version and build date\n"
            "\n"
@@ -101,7 +142,12 @@ const char* main_help() {
            "  3  no usable server: none answers, or the server text is refused or unreachable\n"
            "  4  a request failed, or the server has no such product\n"
            "  5  a job was not ended: not found, not permitted, or no job-end key\n"
-           "  6  the audit records cannot be read: no journal, or no permission to read it\n";
+           "  6  the audit records cannot be read: no journal, or no permission to read it\n"
+           " 10  the service action failed: not installed, already installed, still running,\n"
+           "     timed out, or the service manager failed\n"
+           " 11  a change was refused: no rights (the authorization was refused or dismissed)\n"
+           " 12  the installer SETUP cannot be opened or carries no payload\n"
+           " 13  the installation or upgrade was not made, or ended with errors\n";
 }
 
 std::string command_help(const std::string& command) {

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/help_texts.h"
+#include "cli/service_command.h"
 #include "cli/since_time.h"
 
 namespace {
@@ -11,6 +12,8 @@ bool arg_count_ok(const std::string& command, size_t n) {
         return n == 2;
     if (command == "kill")
         return n >= 1;
+    if (command == "service" || command == "install")
+        return n == 1;
     return n == 0;
 }
 
@@ -19,6 +22,10 @@ std::string needs(const std::string& command) {
         return "product needs VENDOR and PRODUCT";
     if (command == "kill")
         return "kill needs at least one PID@HOST";
+    if (command == "service")
+        return "service needs one of status, install, uninstall, start, stop";
+    if (command == "install")
+        return "install needs one DIR";
     return command + " takes no arguments";
 }
 
@@ -100,6 +107,9 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         } else if (!options_end && (a == "--face" || a.starts_with("--face="))) {
             if (!take_face(argv, i, o, error))
                 return std::nullopt;
+        } else if (!options_end && take_installer_option(argv, i, o, error)) {
+            if (!error->empty())
+                return std::nullopt;
         } else if (!options_end && a.starts_with("-") && a.size() > 1) {
             *error = "unknown option " + a;
             return std::nullopt;
@@ -123,7 +133,16 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         *error = needs(o.command);
         return std::nullopt;
     }
-    if ((o.command == "servers" || o.command == "audit") && o.server) {
+    if (o.command == "service" && !is_service_command(o.args[0])) {
+        *error = needs(o.command);
+        return std::nullopt;
+    }
+    if (std::string why = installer_options_error(o); !why.empty()) {
+        *error = why;
+        return std::nullopt;
+    }
+    const bool local = o.command == "service" || o.command == "install" || o.command == "upgrade";
+    if ((o.command == "servers" || o.command == "audit" || local) && o.server) {
         *error = o.command + " takes no --server";
         return std::nullopt;
     }

@@ -17,6 +17,12 @@ struct CliOptions {
     // Who is asking, for the audit records of changes: voralic itself, or the web console, which
     // runs voralic with the hidden option --face web.
     AuditFace face = AuditFace::Voralic;
+    // install and upgrade: the installer executable that carries the payload, and the toggles
+    // of the installer's form.
+    std::optional<std::string> payload;
+    bool copy_license = false;
+    bool reregister = false;
+    bool restart = false;
     bool json = false;
     bool help = false;
     bool version = false;

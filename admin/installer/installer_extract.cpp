@@ -133,21 +133,24 @@ bool PayloadIsWhole(const InstallerState& state, const PageDialogs& dialogs) {
 
 } // namespace
 
-int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs,
-                         ExtractionScope scope, const std::function<void()>& before_commit) {
+ExtractionResult ExtractMarkedFiles(const InstallerState& state, const PageDialogs& dialogs,
+                                    ExtractionScope scope,
+                                    const std::function<void()>& before_commit) {
     if (!state.table || !state.archive || CountMarkedFiles(state.table, state.display) == 0) {
-        ShowMessageThrough(
-            dialogs, {"RAVODU ARCHIVE EXTRACTION", {"You have not chosen any files to extract."}});
-        return 1;
+        PageMessage none{"RAVODU ARCHIVE EXTRACTION",
+                         {"You have not chosen any files to extract."}};
+        ShowMessageThrough(dialogs, none);
+        return {1, none.title};
     }
     if (!PayloadIsWhole(state, dialogs))
-        return 1;
+        return {1, "RAVODU ARCHIVE DAMAGED!"};
     Extraction done = StageMembers(state, dialogs);
     if (done.errors > 0 && scope == ExtractionScope::whole_installation) {
         DiscardMembers(done);
         ShowMessageThrough(dialogs, ExtractionReport(done));
-        ShowMessageThrough(dialogs, NothingChangedReport(done));
-        return done.errors;
+        PageMessage nothing = NothingChangedReport(done);
+        ShowMessageThrough(dialogs, nothing);
+        return {done.errors, nothing.title};
     }
     if (before_commit)
         before_commit();
@@ -157,10 +160,17 @@ int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs
     archive_apply_modes(state.table, [&done](const ArchiveMember& m) {
         return std::find(done.kept.begin(), done.kept.end(), &m) != done.kept.end();
     });
-    ShowMessageThrough(dialogs, ExtractionReport(done));
+    PageMessage report = ExtractionReport(done);
+    ShowMessageThrough(dialogs, report);
     // Whether a file browser came up is not the extraction's concern.
-    platform_launch(".", "", "", LaunchShow::Normal);
-    return done.errors;
+    if (state.open_folder)
+        platform_launch(".", "", "", LaunchShow::Normal);
+    return {done.errors, report.title};
+}
+
+int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs,
+                         ExtractionScope scope, const std::function<void()>& before_commit) {
+    return ExtractMarkedFiles(state, dialogs, scope, before_commit).errors;
 }
 
 const DirectoryCheckTexts kExtractionDirectoryTexts = {
@@ -170,33 +180,33 @@ const DirectoryCheckTexts kInstallationDirectoryTexts = {
     "INVALID INSTALLATION DIRECTORY!", "You must select a valid directory for installation.",
     "Cannot change to installation directory:"};
 
-std::optional<std::string> EnterTypedDirectory(const std::optional<std::string>& typed,
-                                               const DirectoryCheckTexts& texts,
-                                               const PageDialogs& dialogs) {
-    if (!typed || typed->empty()) {
-        ShowMessageThrough(dialogs, {texts.title, {texts.first_line}});
-        return std::nullopt;
-    }
+EnteredDirectory EnterDirectory(const std::optional<std::string>& typed,
+                                const DirectoryCheckTexts& texts) {
+    if (!typed || typed->empty())
+        return {std::nullopt, {texts.title, {texts.first_line}}};
     const std::string& dir = *typed;
     std::error_code ec;
     fs::file_status st = fs::status(dir, ec);
-    if (!fs::exists(st)) {
-        ShowMessageThrough(dialogs, {texts.title, {"Directory does not exist:", dir}});
-        return std::nullopt;
-    }
-    if (!fs::is_directory(st)) {
-        ShowMessageThrough(dialogs, {texts.title, {"Not a directory:", dir}});
-        return std::nullopt;
-    }
+    if (!fs::exists(st))
+        return {std::nullopt, {texts.title, {"Directory does not exist:", dir}}};
+    if (!fs::is_directory(st))
+        return {std::nullopt, {texts.title, {"Not a directory:", dir}}};
     // Paths made from a relative directory must still hold once we stand inside it.
     std::string absolute = fs::absolute(dir, ec).string();
     if (!ec)
         fs::current_path(dir, ec);
-    if (ec) {
-        ShowMessageThrough(dialogs, {"CANNOT CD TO DIRECTORY", {texts.cd_line, dir}});
-        return std::nullopt;
-    }
-    return absolute;
+    if (ec)
+        return {std::nullopt, {"CANNOT CD TO DIRECTORY", {texts.cd_line, dir}}};
+    return {absolute, {}};
+}
+
+std::optional<std::string> EnterTypedDirectory(const std::optional<std::string>& typed,
+                                               const DirectoryCheckTexts& texts,
+                                               const PageDialogs& dialogs) {
+    EnteredDirectory entered = EnterDirectory(typed, texts);
+    if (!entered.path)
+        ShowMessageThrough(dialogs, entered.refusal);
+    return entered.path;
 }
 
 void ExtractToDirectory(const InstallerState& state, const PageDialogs& dialogs,

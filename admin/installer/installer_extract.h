@@ -26,6 +26,15 @@ int ExtractSelectedFiles(const InstallerState& state, const PageDialogs& dialogs
                          ExtractionScope scope = ExtractionScope::each_member,
                          const std::function<void()>& before_commit = {});
 
+// The same, with the title of the box that ended it as well as the number of errors.
+struct ExtractionResult {
+    int errors = 0;
+    std::string title;
+};
+ExtractionResult ExtractMarkedFiles(const InstallerState& state, const PageDialogs& dialogs,
+                                    ExtractionScope scope = ExtractionScope::each_member,
+                                    const std::function<void()>& before_commit = {});
+
 // The texts of the directory check of one action.
 struct DirectoryCheckTexts {
     const char* title;      // for a missing, absent or wrong directory
@@ -40,6 +49,14 @@ extern const DirectoryCheckTexts kInstallationDirectoryTexts;
 std::optional<std::string> EnterTypedDirectory(const std::optional<std::string>& typed,
                                                const DirectoryCheckTexts& texts,
                                                const PageDialogs& dialogs);
+
+// The same without a message: the absolute path, or the message that says why there is none.
+struct EnteredDirectory {
+    std::optional<std::string> path;
+    PageMessage refusal;
+};
+EnteredDirectory EnterDirectory(const std::optional<std::string>& typed,
+                                const DirectoryCheckTexts& texts);
 
 // The "Extract" button: the directory check on the typed directory, then the extraction.
 void ExtractToDirectory(const InstallerState& state, const PageDialogs& dialogs,

@@ -43,34 +43,74 @@ bool CopyLicense(const std::string& registeredPath, const std::string& dir,
     return false;
 }
 
+// The installation's result: its audit record is written.
+ActionResult Ended(const std::string& target, const PageDialogs& dialogs, AuditResult kind,
+                   InstallResult code, const std::string& title) {
+    ActionResult result{kind, code, title};
+    AuditEnded(AuditAction::NewInstallation, target, result, dialogs);
+    return result;
+}
+
+AuditResult FailureKind() {
+    return LastErrorIsRefusal(platform_last_error().code) ? AuditResult::Refused
+                                                          : AuditResult::Failed;
+}
+
+// Creates the service for the new installation; a service that could not be created is said.
+ActionResult CreateService(const InstallerState& state, const PageDialogs& dialogs,
+                           const std::string& dir, const std::string& done_title) {
+    const std::string executable = platform_join_path(dir, kLicenseServerExe);
+    ServiceInstallResult created = ServiceInstallPath(state.service_name, executable);
+    std::string error = LastErrorText();
+    AuditResult kind = FailureKind();
+    ShowMessageThrough(dialogs, {"DEBUG!", {"Installing Service:", executable}});
+    if (created == kServiceInstalled)
+        return Ended(dir, dialogs, AuditResult::Done, kInstallDone, done_title);
+    // The files are in place; the administrator learns that the service is not.
+    const char title[] = "CANNOT INSTALL RAVODU SERVICE";
+    ShowMessageThrough(dialogs, {title,
+                                 {"The files are installed in", dir,
+                                  "but the service could not be created for them:", error}});
+    return Ended(dir, dialogs, kind, kInstallServiceNotCreated, title);
+}
+
 } // namespace
 
-void InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
-                    const std::optional<std::string>& typed, bool copyLicense, bool reregister) {
-    std::optional<std::string> dir =
-        EnterTypedDirectory(typed, kInstallationDirectoryTexts, dialogs);
-    if (!dir)
-        return;
-    const std::string executable = platform_join_path(*dir, kLicenseServerExe);
+ActionResult InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
+                            const std::optional<std::string>& typed, bool copyLicense,
+                            bool reregister) {
+    EnteredDirectory entered = EnterDirectory(typed, kInstallationDirectoryTexts);
+    if (!entered.path) {
+        ShowMessageThrough(dialogs, entered.refusal);
+        return Ended(typed.value_or(""), dialogs, AuditResult::Failed, kInstallBadDirectory,
+                     entered.refusal.title);
+    }
+    const std::string& dir = *entered.path;
+    const std::string executable = platform_join_path(dir, kLicenseServerExe);
     std::optional<std::string> registered = ServiceGetBinaryPath(state.service_name);
     // A service pointed at a folder without the license it had would serve nothing.
-    if (registered && copyLicense && !CopyLicense(*registered, *dir, dialogs)) {
+    if (registered && copyLicense && !CopyLicense(*registered, dir, dialogs)) {
+        const char title[] = "RAVODU SERVICE NOT CHANGED";
         ShowMessageThrough(dialogs,
-                           {"RAVODU SERVICE NOT CHANGED",
-                            {"The license file was not copied, so nothing was installed in", *dir,
+                           {title,
+                            {"The license file was not copied, so nothing was installed in", dir,
                              "The service still runs from", *registered}});
-        return;
+        return Ended(dir, dialogs, AuditResult::Failed, kInstallLicenseNotCopied, title);
     }
     // The service is created or pointed here only once every file of it is in place.
-    if (ExtractSelectedFiles(state, dialogs, ExtractionScope::whole_installation) != 0)
-        return;
-    if (!registered) {
-        ServiceInstallPath(state.service_name, executable);
-        ShowMessageThrough(dialogs, {"DEBUG!", {"Installing Service:", executable}});
-        return;
-    }
-    if (reregister && ServiceSetBinaryPath(state.service_name, executable) != kServiceChanged)
-        ShowMessageThrough(dialogs, {"CANNOT POINT SERVICE TO NEW DIRECTORY",
+    ExtractionResult extracted =
+        ExtractMarkedFiles(state, dialogs, ExtractionScope::whole_installation);
+    if (extracted.errors != 0)
+        return Ended(dir, dialogs, AuditResult::Failed, kInstallNotExtracted, extracted.title);
+    if (!registered)
+        return CreateService(state, dialogs, dir, extracted.title);
+    if (reregister && ServiceSetBinaryPath(state.service_name, executable) != kServiceChanged) {
+        AuditResult kind = FailureKind();
+        const char title[] = "CANNOT POINT SERVICE TO NEW DIRECTORY";
+        ShowMessageThrough(dialogs, {title,
                                      {"Failed to change RAVODU Service definition",
                                       FormatSystemError(kThreadLastError, kErrorRoom)}});
+        return Ended(dir, dialogs, kind, kInstallServiceNotRepointed, title);
+    }
+    return Ended(dir, dialogs, AuditResult::Done, kInstallDone, extracted.title);
 }

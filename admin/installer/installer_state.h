@@ -18,4 +18,7 @@ struct InstallerState {
     FILE* archive = nullptr;              // the executable, open while the installer runs
     std::vector<ArchiveListItem> display; // the archive list's items, marks included
     std::string service_name = kLicenseServiceName;
+    // Whether an extraction that took place opens its folder in the desktop's file browser:
+    // the window's does, voralic's does not.
+    bool open_folder = true;
 };

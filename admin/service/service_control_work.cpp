@@ -2,6 +2,7 @@
 
 #include "admin/service/service_log.h"
 #include "admin/texts/message_texts.h"
+#include "platform/last_error.h"
 #include "service/service_control.h"
 
 #include <map>
@@ -72,60 +73,94 @@ void set_busy(const PageDialogs& dialogs, bool on) {
         dialogs.busy(on);
 }
 
-// The table's message for result, with error (read right after the operation) where it says.
+// What the operation left: its error, read right after it, and whether that was a refusal.
+struct OperationError {
+    std::string text;
+    bool refusal = false;
+};
+
+OperationError read_error() {
+    return {LastErrorText(), LastErrorIsRefusal(platform_last_error().code)};
+}
+
+// Done for a result whose message is a success, else refused or failed by the error.
+ActionResult result_of(const ResultTable& table, int result, const OperationError& error) {
+    auto row = table.find(result);
+    const bool success = row != table.end() && row->second.title == std::string(kSuccess);
+    // Only a result the operation's own error explains can be a refusal; the others (still
+    // running, already installed) leave an older error behind.
+    const bool refused = row != table.end() && row->second.with_error && error.refusal;
+    AuditResult kind = success   ? AuditResult::Done
+                       : refused ? AuditResult::Refused
+                                 : AuditResult::Failed;
+    return {kind, result, row != table.end() ? row->second.title : kFailure};
+}
+
+// The table's message for result, with the error where it says.
 void report(const PageDialogs& dialogs, const ResultTable& table, int result,
-            const std::string& error) {
+            const OperationError& error) {
     auto row = table.find(result);
     if (row == table.end())
         return;
     PageMessage message{row->second.title, {row->second.line}};
     if (row->second.with_error)
-        message.lines.push_back(error);
+        message.lines.push_back(error.text);
     ShowMessageThrough(dialogs, message);
+}
+
+// Reports the action's result and writes its audit record.
+ActionResult ended(AuditAction action, const std::string& service, const PageDialogs& dialogs,
+                   const ResultTable& table, int result, const OperationError& error) {
+    report(dialogs, table, result, error);
+    ActionResult done = result_of(table, result, error);
+    AuditEnded(action, service, done, dialogs);
+    return done;
 }
 
 // The administrator may be asked for a password meanwhile.
 ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& service) {
     set_busy(dialogs, true);
     ServiceInstallResult result = ServiceInstall(service, kLicenseServerExe);
-    std::string error = LastErrorText();
+    OperationError error = read_error();
     bool outlives_logout = result != kServiceInstalled || ServiceOutlivesLogout();
     set_busy(dialogs, false);
     if (outlives_logout)
-        report(dialogs, kInstallTexts, result, error);
-    else
-        ShowMessageThrough(dialogs,
-                           {kSuccess, {"Service Successfully Installed.", kStopsAtLogout}});
-    return {true, false};
+        return {true, false,
+                ended(AuditAction::ServiceInstall, service, dialogs, kInstallTexts, result, error)};
+    ShowMessageThrough(dialogs, {kSuccess, {"Service Successfully Installed.", kStopsAtLogout}});
+    ActionResult done{AuditResult::Done, result, kSuccess};
+    AuditEnded(AuditAction::ServiceInstall, service, done, dialogs);
+    return {true, false, done};
 }
 
 ServiceControlOutcome uninstall(const PageDialogs& dialogs, const std::string& service) {
     set_busy(dialogs, true);
     ServiceUninstallResult result = ServiceUninstall(service);
-    std::string error = LastErrorText();
+    OperationError error = read_error();
     set_busy(dialogs, false);
-    report(dialogs, kUninstallTexts, result, error);
-    return {true, false};
+    return {true, false,
+            ended(AuditAction::ServiceUninstall, service, dialogs, kUninstallTexts, result, error)};
 }
 
-// False, after saying why, when the service's state cannot be had.
-bool state_known(const PageDialogs& dialogs, const std::string& service) {
+// Nothing when the service's state can be had; else, after saying why, the action's result.
+std::optional<ActionResult> state_unknown(AuditAction action, const PageDialogs& dialogs,
+                                          const std::string& service) {
     ServiceStateResult state = ServiceQueryState(service);
     if (ServiceStateRead(state))
-        return true;
-    report(dialogs, kStateTexts, state, LastErrorText());
-    return false;
+        return std::nullopt;
+    return ended(action, service, dialogs, kStateTexts, state, read_error());
 }
 
 ServiceControlOutcome stop(const PageDialogs& dialogs, const std::string& service) {
-    if (!state_known(dialogs, service))
-        return {};
+    if (std::optional<ActionResult> refused =
+            state_unknown(AuditAction::ServiceStop, dialogs, service))
+        return {false, false, *refused};
     set_busy(dialogs, true);
     ServiceStopResult result = ServiceStop(service);
-    std::string error = LastErrorText();
+    OperationError error = read_error();
     set_busy(dialogs, false);
-    report(dialogs, kStopTexts, result, error);
-    return {true, false};
+    return {true, false,
+            ended(AuditAction::ServiceStop, service, dialogs, kStopTexts, result, error)};
 }
 
 // Where the log ends before the start, so a time-out can show what the start added.
@@ -153,18 +188,21 @@ PageMessage start_time_out_report(const std::optional<LogMark>& mark) {
 }
 
 ServiceControlOutcome start(const PageDialogs& dialogs, const std::string& service) {
-    if (!state_known(dialogs, service))
-        return {};
+    if (std::optional<ActionResult> refused =
+            state_unknown(AuditAction::ServiceStart, dialogs, service))
+        return {false, false, *refused};
     std::optional<LogMark> mark = mark_log(service);
     set_busy(dialogs, true);
     ServiceStartResult result = ServiceStart(service);
-    std::string error = LastErrorText();
+    OperationError error = read_error();
     set_busy(dialogs, false);
-    if (result == kServiceStartNotRunning)
-        ShowMessageThrough(dialogs, start_time_out_report(mark));
-    else
-        report(dialogs, kStartTexts, result, error);
-    return {true, result == kServiceStarted};
+    if (result != kServiceStartNotRunning)
+        return {true, result == kServiceStarted,
+                ended(AuditAction::ServiceStart, service, dialogs, kStartTexts, result, error)};
+    ShowMessageThrough(dialogs, start_time_out_report(mark));
+    ActionResult timed_out{AuditResult::Failed, result, kFailure};
+    AuditEnded(AuditAction::ServiceStart, service, timed_out, dialogs);
+    return {true, false, timed_out};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The service page's control buttons: Install, Uninstall, Start and Stop.
 #pragma once
 
+#include "admin/texts/action_result.h"
 #include "admin/texts/page_dialogs.h"
 #include "service/license_service.h"
 
@@ -10,9 +11,13 @@
 struct ServiceControlOutcome {
     bool refresh_status = false; // the action ran: show the service's status again
     bool just_started = false;   // the service has just been started (serviceJustStarted)
+    // What became of the action; its audit record is written. Done with code 0 for a text
+    // that names no action.
+    ActionResult result;
 };
 
-// Runs the action named by the button's text and reports it in a message box; any other text
-// does nothing. Start and Stop first ask the service's state and end there when that fails.
+// Runs the action named by the button's text, reports it in a message box and writes its audit
+// record with the dialogs' face; any other text does nothing. Start and Stop first ask the
+// service's state and end there when that fails.
 ServiceControlOutcome RunServiceControl(const std::string& buttonText, const PageDialogs& dialogs,
                                         const std::string& service = kLicenseServiceName);

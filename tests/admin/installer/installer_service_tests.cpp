@@ -114,8 +114,16 @@ TEST_F(ServiceInstaller, WithoutServiceNoSectionsAndInstallCreatesIt) {
     EXPECT_FALSE(s.upgrade || s.restart_toggle || s.reregister_toggle || s.copy_license_toggle);
 
     recorded.messages.clear();
-    UpgradeInstallation(installer.state, recorded.dialogs(), true);
-    EXPECT_TRUE(recorded.messages.empty()) << "nothing to upgrade, nothing said";
+    ActionResult upgrade = UpgradeInstallation(installer.state, recorded.dialogs(), true);
+    EXPECT_EQ(recorded.messages,
+              (std::vector<PageMessage>{{"NO RAVODU SERVICE",
+                                         {"No service is installed, so there is no installation "
+                                          "to upgrade:",
+                                          name}}}))
+        << "nothing to upgrade, and that is said";
+    EXPECT_EQ(upgrade.result, AuditResult::Failed);
+    EXPECT_EQ(upgrade.code, kUpgradeNoService);
+    recorded.messages.clear();
 
     fs::path fresh = root / "fresh";
     fs::create_directories(fresh);

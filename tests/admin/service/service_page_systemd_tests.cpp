@@ -108,7 +108,7 @@ TEST_F(ServicePage, NotInstalled) {
     EXPECT_EQ(lines[1], "    NOT FOUND--" + missing);
 
     for (const char* button : {"Start", "Stop"}) {
-        ServiceControlOutcome outcome{true, true};
+        ServiceControlOutcome outcome{true, true, {}};
         PageMessage m = control(button, &outcome);
         EXPECT_EQ(m.title, "SERVICE FAILURE") << button;
         EXPECT_EQ(m.lines, (Lines{"Failed to Open Service - Probably Not Installed.", missing}));
