@@ -56,6 +56,40 @@ const CommandHelp kCommands[] = {
               "from now such as \"-1h\", \"-30min\" or \"-2d\". A malformed TIME is a usage\n"
               "error. Exit code 6 when there is no journal, or this user may not read it (root\n"
               "and the groups systemd-journal and adm may).\n"},
+    {"license",
+     "Usage: voralic license show [--json]\n"
+     "       voralic license import FILE|- [--yes] [--json]\n"
+     "       voralic license backups [--json]\n"
+     "\n"
+     "The license file (server_data) of the installed license service, in the folder of\n"
+     "the service's program, as the request page's License File section shows it.\n"
+     "\n"
+     "show     the license, as \"View Existing\" shows it.\n"
+     "import   puts FILE in its place, as \"Import License File\" does; \"-\" reads the\n"
+     "         license from standard input, as \"Import Clipboard\" does. The license\n"
+     "         in place is kept as the first free backup server_data.1 to server_data.999\n"
+     "         after the question \"MODIFY LICENSE FILE\": --yes answers it yes; without\n"
+     "         --yes it is asked on the terminal (standard input in the foreground), and\n"
+     "         without a terminal the import is refused. A file that is not text (a NUL\n"
+     "         byte or a control character other than tab, carriage return and line\n"
+     "         feed) is refused, and nothing is changed.\n"
+     "backups  the numbered backups: name, size in bytes and time of the last change.\n"
+     "\n"
+     "Exit code 7 when there is no installed service or the license cannot be read,\n"
+     "imported or listed; exit code 8 when the question was answered no or could not be\n"
+     "asked.\n"},
+    {"request",
+     "Usage: voralic request --company NAME --email ADDRESS --phone NUMBER\n"
+     "                       [--fax NUMBER] [--output DIR] [--json]\n"
+     "\n"
+     "The license request, as the request page's GENERATE makes it: RAVODU.EXE, beside\n"
+     "voralic or in the package's private folder, writes the server information\n"
+     "(VORA_SERVER_INFO) within 5 s; its first four lines become the contact (the\n"
+     "company, then EMAIL, FAX (N/A without --fax) and TELEPHONE), and it is saved as\n"
+     "DIR/VORA_SERVER_INFO (by default in the current folder). The lines say where to\n"
+     "mail it. A missing --company, --email or --phone, or a field with a line feed or\n"
+     "another control character, is a usage error. Exit code 9 when the request was not\n"
+     "generated or not saved.\n"},
 };
 
 const CommandHelp* find(const std::string& command) {
@@ -83,12 +117,16 @@ const char* main_help() {
            "  product VENDOR PRODUCT the details of one product\n"
            "  kill PID@HOST...       end jobs\n"
            "  audit                  the audit records of the administrators' changes\n"
+           "  license show|backups   the installed license file, its numbered backups\n"
+           "  license import FILE|-  put a new license file in place (- standard input)\n"
+           "  request --company ...  generate and save a license request (VORA_SERVER_INFO)\n"
            "\n"
            "Options:\n"
            "  --server TEXT  the server to ask: host, port@host or a redundant group \"(a b c)\";\n"
            "                 without it, the server the program chooses at start-up\n"
            "  --json         one JSON document on standard output, also on failure\n"
            "  --since TIME   audit: the records from TIME on (\"2024-05-01 12:00:00\", \"-1h\")\n"
+           "  --yes, -y      answer yes to the command's question (license import)\n"
            "  --help         this text, or a command's own\n"
            "  --version      the program's version and build date\n"
            "\n"
@@ -101,7 +139,13 @@ const char* main_help() {
            "  3  no usable server: none answers, or the server text is refused or unreachable\n"
            "  4  a request failed, or the server has no such product\n"
            "  5  a job was not ended: not found, not permitted, or no job-end key\n"
-           "  6  the audit records cannot be read: no journal, or no permission to read it\n";
+           "  6  the audit records cannot be read: no journal, or no permission to read it\n"
+           "  7  the license was not shown, imported or listed: no installed service, a file\n"
+           "     that cannot be read or written, or is not text\n"
+           "  8  not confirmed: the question was answered no, or there was no terminal to ask\n"
+           "     and no --yes\n"
+           "  9  the license request was not made: RAVODU.EXE missing or failing, no server\n"
+           "     information, or it could not be saved\n";
 }
 
 std::string command_help(const std::string& command) {

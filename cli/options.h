@@ -4,6 +4,7 @@
 #include "admin/audit/audit_record.h"
 #include <chrono>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct CliOptions {
     // Who is asking, for the audit records of changes: voralic itself, or the web console, which
     // runs voralic with the hidden option --face web.
     AuditFace face = AuditFace::Voralic;
+    // request's --company, --email, --phone, --fax and --output, by option name
+    std::map<std::string, std::string> values;
+    bool yes = false; // --yes: every question the command would ask is answered yes
     bool json = false;
     bool help = false;
     bool version = false;
