@@ -191,3 +191,18 @@ TEST_F(VoralicRequest, TheServerBesideOrInThePrivateFolder) {
     EXPECT_EQ(found.exit_status, 0) << found.output;
     EXPECT_TRUE(read_text(save + "/VORA_SERVER_INFO").starts_with("Acme Widgets\n"));
 }
+
+// The help names the new commands, their options and exit codes; each command has its own.
+TEST_F(VoralicRequest, HelpNamesTheCommandsAndTheirExitCodes) {
+    VoralicRun main_help = voralic({"--help"});
+    EXPECT_EQ(main_help.status, 0);
+    for (const char* text :
+         {"license show|backups", "license import FILE|-", "request --company", "--yes, -y",
+          "  7  the license was not shown", "  8  not confirmed", "  9  the license request"})
+        EXPECT_NE(main_help.out.find(text), std::string::npos) << text;
+    for (const char* command : {"license", "request"}) {
+        VoralicRun help = voralic({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with(std::string("Usage: voralic ") + command)) << help.out;
+    }
+}
