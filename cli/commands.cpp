@@ -61,6 +61,14 @@ CommandOutcome run_command(const CliOptions& options, const char* program) {
         run_install(options, out);
         return out;
     }
+    if (options.command == "license") {
+        run_license(options, out);
+        return out;
+    }
+    if (options.command == "request") {
+        run_request(options, out);
+        return out;
+    }
     std::optional<std::string> server = target_server(options, program, out);
     if (!server)
         return out;

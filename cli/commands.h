@@ -41,3 +41,7 @@ void run_report(const CliOptions& options, const std::string& server, CommandOut
 void run_kill(const CliOptions& options, const std::string& server, CommandOutcome& out);
 // The audit records, from the journal or the event log; asks no server.
 void run_audit(const CliOptions& options, CommandOutcome& out);
+// The installed license file and its backups (license_command.cpp); asks no server.
+void run_license(const CliOptions& options, CommandOutcome& out);
+// The license request (request_command.cpp); asks no server.
+void run_request(const CliOptions& options, CommandOutcome& out);

@@ -4,7 +4,7 @@
 #include "admin/installer/installer_install.h"
 #include "admin/installer/installer_payload.h"
 #include "admin/installer/installer_upgrade.h"
-#include "cli/page_messages.h"
+#include "cli/cli_dialogs.h"
 #include "cli/service_command.h"
 
 #include <filesystem>
@@ -76,13 +76,14 @@ void run_install(const CliOptions& options, CommandOutcome& out) {
     payload.state.open_folder = false;
     CliDialogs face;
     KeptDirectory kept;
-    ActionResult result;
+    ActionOutcome result;
     if (options.command == "install") {
         out.data["directory"] = options.args.at(0);
-        result = InstallNewCopy(payload.state, face.dialogs(options.face), options.args.at(0),
+        result = InstallNewCopy(payload.state, cli_page_dialogs(options, face), options.args.at(0),
                                 options.copy_license, options.reregister);
     } else {
-        result = UpgradeInstallation(payload.state, face.dialogs(options.face), options.restart);
+        result =
+            UpgradeInstallation(payload.state, cli_page_dialogs(options, face), options.restart);
     }
-    conclude_change(out, face.shown, result, {kExitRefused, kExitInstallFailed});
+    conclude_change(out, face.messages, result, {kExitRefused, kExitInstallFailed});
 }

@@ -1,4 +1,5 @@
 // Ending jobs, each on a connection of its own as the page does.
+#include "admin/servers/job_end.h"
 #include "cli/commands.h"
 
 namespace {
@@ -40,11 +41,14 @@ void run_kill(const CliOptions& options, const std::string& server, CommandOutco
     int first_code = kExitOk;
     for (const JobRef& job : jobs) {
         const std::string name = std::to_string(job.pid) + "@" + job.host;
-        Connection* conn = open_target(server, out);
-        if (!conn)
+        JobEndResult ended = EndServerJob(server, job, options.face);
+        if (!ended.reached) {
+            if (ended.failure)
+                fail(out, *ended.failure, kExitNoServer);
             break;
-        EndJobResult result = end_job(conn, nullptr, job.pid, job.host.c_str());
-        std::optional<ServerMessage> error = KillErrorMessage(result);
+        }
+        const auto result = static_cast<EndJobResult>(ended.outcome.code);
+        const std::optional<ServerMessage>& error = ended.failure;
         // The JSON gives the result's number, which scripts read.
         Json entry = {{"pid", job.pid},
                       {"host", job.host},

@@ -6,14 +6,34 @@
 
 namespace {
 
-// Fixed argument counts; kill takes one or more.
-bool arg_count_ok(const std::string& command, size_t n) {
+// The options that take a value and the command they belong to.
+const struct {
+    const char* name;
+    const char* command;
+} kValueOptions[] = {
+    {"--company", "request"}, {"--email", "request"},  {"--phone", "request"},
+    {"--fax", "request"},     {"--output", "request"},
+};
+
+const char* value_option_command(const std::string& a) {
+    for (const auto& o : kValueOptions)
+        if (a == o.name || a.starts_with(std::string(o.name) + "="))
+            return o.command;
+    return nullptr;
+}
+
+// Fixed argument counts; kill takes one or more, license its verb and import's FILE.
+bool arg_count_ok(const std::string& command, const std::vector<std::string>& args) {
+    const size_t n = args.size();
     if (command == "product")
         return n == 2;
     if (command == "kill")
         return n >= 1;
     if (command == "service" || command == "install")
         return n == 1;
+    if (command == "license")
+        return (n == 1 && (args[0] == "show" || args[0] == "backups")) ||
+               (n == 2 && args[0] == "import");
     return n == 0;
 }
 
@@ -26,7 +46,32 @@ std::string needs(const std::string& command) {
         return "service needs one of status, install, uninstall, start, stop";
     if (command == "install")
         return "install needs one DIR";
+    if (command == "license")
+        return "license needs show, backups, or import FILE (- for standard input)";
     return command + " takes no arguments";
+}
+
+// NAME VALUE or NAME=VALUE at argv[i], into o.values; false, with `error` set, when the value
+// is missing.
+bool take_value(const std::vector<std::string>& argv, size_t& i, CliOptions& o,
+                std::string* error) {
+    const std::string& a = argv[i];
+    const size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    if (eq == std::string::npos && i + 1 == argv.size()) {
+        *error = name + " needs a value";
+        return false;
+    }
+    o.values[name] = eq == std::string::npos ? argv[++i] : a.substr(eq + 1);
+    return true;
+}
+
+// An option given to a command that takes none of it.
+std::optional<std::string> misplaced_value(const CliOptions& o) {
+    for (const auto& [name, value] : o.values)
+        if (value_option_command(name) != o.command)
+            return o.command + " takes no " + name;
+    return std::nullopt;
 }
 
 // --since TIME or --since=TIME at argv[i]; false, with `error` set, for a missing or malformed
@@ -85,6 +130,11 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
             o.version = true;
         } else if (!options_end && a == "--json") {
             o.json = true;
+        } else if (!options_end && (a == "--yes" || a == "-y")) {
+            o.yes = true;
+        } else if (!options_end && value_option_command(a)) {
+            if (!take_value(argv, i, o, error))
+                return std::nullopt;
         } else if (!options_end && (a == "--server" || a.starts_with("--server="))) {
             std::string value;
             if (a == "--server") {
@@ -129,7 +179,7 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         *error = "unknown command " + o.command;
         return std::nullopt;
     }
-    if (!arg_count_ok(o.command, o.args.size())) {
+    if (!arg_count_ok(o.command, o.args)) {
         *error = needs(o.command);
         return std::nullopt;
     }
@@ -141,8 +191,14 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         *error = why;
         return std::nullopt;
     }
+    if (auto misplaced = misplaced_value(o)) {
+        *error = *misplaced;
+        return std::nullopt;
+    }
     const bool local = o.command == "service" || o.command == "install" || o.command == "upgrade";
-    if ((o.command == "servers" || o.command == "audit" || local) && o.server) {
+    if ((o.command == "servers" || o.command == "audit" || o.command == "license" ||
+         o.command == "request" || local) &&
+        o.server) {
         *error = o.command + " takes no --server";
         return std::nullopt;
     }

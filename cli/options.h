@@ -4,6 +4,7 @@
 #include "admin/audit/audit_record.h"
 #include <chrono>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct CliOptions {
     bool copy_license = false;
     bool reregister = false;
     bool restart = false;
+    // request's --company, --email, --phone, --fax and --output, by option name
+    std::map<std::string, std::string> values;
+    bool yes = false; // --yes: every question the command would ask is answered yes
     bool json = false;
     bool help = false;
     bool version = false;

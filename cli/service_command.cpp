@@ -4,7 +4,7 @@
 #include "cli/service_command.h"
 #include "admin/service/service_control_work.h"
 #include "admin/service/service_status.h"
-#include "cli/page_messages.h"
+#include "cli/cli_dialogs.h"
 #include "service/service_control.h"
 
 #include <array>
@@ -58,7 +58,7 @@ void run_service(const CliOptions& options, CommandOutcome& out) {
     }
     CliDialogs face;
     ServiceControlOutcome done =
-        RunServiceControl(find_action(what)->button, face.dialogs(options.face));
+        RunServiceControl(find_action(what)->button, cli_page_dialogs(options, face));
     out.data["service"] = kLicenseServiceName;
-    conclude_change(out, face.shown, done.result, {kExitRefused, kExitServiceFailed});
+    conclude_change(out, face.messages, done.result, {kExitRefused, kExitServiceFailed});
 }

@@ -1,4 +1,5 @@
 #include "admin/installer/installer_install.h"
+#include "admin/texts/refusal.h"
 
 #include "admin/installer/installer_extract.h"
 #include "admin/texts/message_texts.h"
@@ -44,10 +45,10 @@ bool CopyLicense(const std::string& registeredPath, const std::string& dir,
 }
 
 // The installation's result: its audit record is written.
-ActionResult Ended(const std::string& target, const PageDialogs& dialogs, AuditResult kind,
-                   InstallResult code, const std::string& title) {
-    ActionResult result{kind, code, title};
-    AuditEnded(AuditAction::NewInstallation, target, result, dialogs);
+ActionOutcome Ended(const std::string& target, const PageDialogs& dialogs, AuditResult kind,
+                    InstallResult code, const std::string& title) {
+    ActionOutcome result{kind, code, title};
+    audit_outcome(AuditAction::NewInstallation, target, result, dialogs.face);
     return result;
 }
 
@@ -57,8 +58,8 @@ AuditResult FailureKind() {
 }
 
 // Creates the service for the new installation; a service that could not be created is said.
-ActionResult CreateService(const InstallerState& state, const PageDialogs& dialogs,
-                           const std::string& dir, const std::string& done_title) {
+ActionOutcome CreateService(const InstallerState& state, const PageDialogs& dialogs,
+                            const std::string& dir, const std::string& done_title) {
     const std::string executable = platform_join_path(dir, kLicenseServerExe);
     ServiceInstallResult created = ServiceInstallPath(state.service_name, executable);
     std::string error = LastErrorText();
@@ -76,9 +77,9 @@ ActionResult CreateService(const InstallerState& state, const PageDialogs& dialo
 
 } // namespace
 
-ActionResult InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
-                            const std::optional<std::string>& typed, bool copyLicense,
-                            bool reregister) {
+ActionOutcome InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
+                             const std::optional<std::string>& typed, bool copyLicense,
+                             bool reregister) {
     EnteredDirectory entered = EnterDirectory(typed, kInstallationDirectoryTexts);
     if (!entered.path) {
         ShowMessageThrough(dialogs, entered.refusal);

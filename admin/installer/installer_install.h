@@ -1,8 +1,8 @@
 // Creating a new installation in a typed directory.
 #pragma once
 
+#include "admin/audit/action_outcome.h"
 #include "admin/installer/installer_state.h"
-#include "admin/texts/action_result.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +21,6 @@ enum InstallResult : int {
 // with one it can copy the installation's license file first and re-point the service after;
 // when that license cannot be copied, nothing is installed and the service is left as it was.
 // Writes the audit record (the directory as its target) and returns what became of it.
-ActionResult InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
-                            const std::optional<std::string>& typed, bool copyLicense,
-                            bool reregister);
+ActionOutcome InstallNewCopy(const InstallerState& state, const PageDialogs& dialogs,
+                             const std::optional<std::string>& typed, bool copyLicense,
+                             bool reregister);

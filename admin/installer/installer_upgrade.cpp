@@ -1,4 +1,5 @@
 #include "admin/installer/installer_upgrade.h"
+#include "admin/texts/refusal.h"
 
 #include "admin/installer/installer_extract.h"
 #include "admin/installer/installer_list.h"
@@ -94,16 +95,16 @@ RestartFault StartAfterUpgrade(const std::string& name, const PageDialogs& dialo
 }
 
 // The upgrade's result: its audit record is written.
-ActionResult Ended(const std::string& target, const PageDialogs& dialogs, AuditResult kind,
-                   UpgradeResult code, const std::string& title) {
-    ActionResult result{kind, code, title};
-    AuditEnded(AuditAction::Upgrade, target, result, dialogs);
+ActionOutcome Ended(const std::string& target, const PageDialogs& dialogs, AuditResult kind,
+                    UpgradeResult code, const std::string& title) {
+    ActionOutcome result{kind, code, title};
+    audit_outcome(AuditAction::Upgrade, target, result, dialogs.face);
     return result;
 }
 
 // The first fault decides: the extraction's, then the stop's, then the start's.
-ActionResult Concluded(const std::string& dir, const PageDialogs& dialogs,
-                       const ExtractionResult& extracted, RestartFault stop, RestartFault start) {
+ActionOutcome Concluded(const std::string& dir, const PageDialogs& dialogs,
+                        const ExtractionResult& extracted, RestartFault stop, RestartFault start) {
     if (extracted.errors != 0)
         return Ended(dir, dialogs, AuditResult::Failed, kUpgradeNotExtracted, extracted.title);
     for (const RestartFault& fault : {stop, start})
@@ -115,8 +116,8 @@ ActionResult Concluded(const std::string& dir, const PageDialogs& dialogs,
 // The restart around the upgrade: the service stops only once every new file is written, and
 // starts again once they are in place; an upgrade that cannot be written leaves the service and
 // its files alone.
-ActionResult RestartedUpgrade(const InstallerState& state, const PageDialogs& dialogs,
-                              const std::string& dir) {
+ActionOutcome RestartedUpgrade(const InstallerState& state, const PageDialogs& dialogs,
+                               const std::string& dir) {
     RestartFault stop, start;
     // With nothing chosen, the restart is all the upgrade does.
     if (!state.table || !state.archive || CountMarkedFiles(state.table, state.display) == 0) {
@@ -138,8 +139,8 @@ ActionResult RestartedUpgrade(const InstallerState& state, const PageDialogs& di
 
 } // namespace
 
-ActionResult UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs,
-                                 bool restart) {
+ActionOutcome UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs,
+                                  bool restart) {
     std::optional<std::string> path = ServiceGetBinaryPath(state.service_name);
     if (!path) {
         // The form offers no upgrade then; a service removed meanwhile is said.

@@ -1,8 +1,8 @@
 // Upgrading the existing installation in place.
 #pragma once
 
+#include "admin/audit/action_outcome.h"
 #include "admin/installer/installer_state.h"
-#include "admin/texts/action_result.h"
 
 #include <string>
 
@@ -20,5 +20,5 @@ enum UpgradeResult : int {
 // The "Upgrade" button: extracts into the service's directory; with restart the service is
 // stopped before and started after, whatever the extraction gave. Writes the audit record (the
 // service's directory as its target) and returns what became of it.
-ActionResult UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs,
-                                 bool restart);
+ActionOutcome UpgradeInstallation(const InstallerState& state, const PageDialogs& dialogs,
+                                  bool restart);

@@ -2,6 +2,7 @@
 // from a file or the clipboard while the old one is kept as a numbered backup.
 #pragma once
 
+#include "admin/audit/action_outcome.h"
 #include "admin/texts/page_dialogs.h"
 
 #include <functional>
@@ -25,7 +26,30 @@ std::string LicenseInstallDir(const std::string& binaryPath);
 // text after the last line feed is a last line when it is not empty.
 std::vector<std::string> SplitLicenseText(const std::string& text);
 
-// The work of the buttons "View Existing", "Import License File" and "Import Clipboard". Returns
-// the list's new items, or nothing when the list keeps what it shows.
-std::optional<std::vector<std::string>> OnLicenseFileAction(const LicenseFileInput& in,
-                                                            const PageDialogs& dialogs);
+struct LicenseFileResult {
+    // The list's new items, or nothing when the list keeps what it shows.
+    std::optional<std::vector<std::string>> shown;
+    ActionOutcome outcome;
+    std::string license; // the license file's path; empty without an installed service
+    std::string backup;  // the backup this import made; empty when it made none
+};
+
+// The work of the buttons "View Existing", "Import License File" and "Import Clipboard". An
+// import that began (a source was chosen) writes its audit record when it has ended, whatever
+// its result; a license that is not text (a NUL byte or a control character other than tab,
+// carriage return and line feed) is refused unwritten.
+LicenseFileResult OnLicenseFileAction(const LicenseFileInput& in, const PageDialogs& dialogs);
+
+// "LICENSE FILE": what every button says while no license service is installed.
+PageMessage NoLicenseServiceMessage();
+
+// One numbered backup of the license file: server_data.N, a regular file.
+struct LicenseBackup {
+    int number = 0;
+    std::string path;
+    unsigned long long size = 0;
+    long long mtime = 0; // seconds since 1970, UTC
+};
+
+// The backups in the installation directory, by number.
+std::vector<LicenseBackup> ListLicenseBackups(const std::string& installDir);

@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "platform/self_path.h"
 #include "platform/temp_dir.h"
+#include "platform/text.h"
 #include "platform/whole_file.h"
 #include "service/license_service.h"
 
@@ -37,18 +38,25 @@ bool exists(const std::string& path) {
 std::optional<Lines> missing_contact(const ContactFields& c) {
     if (c.company.empty() || c.email.empty() || c.phone.empty())
         return Lines{"INPUT ERROR", "Company, Email and Telephone are Required Fields"};
+    // Each field is one line of the request's head: a line feed in one would forge the next.
+    for (const std::string* field : {&c.company, &c.email, &c.phone, &c.fax})
+        if (has_control_character(*field))
+            return Lines{"INPUT ERROR", "Company, Email, Telephone and Fax are one line each:",
+                         "a line feed or other control character is not allowed"};
     return std::nullopt;
 }
 
 std::optional<Lines> launch_server(const std::string& server, const std::string& work_dir,
-                                   int* child) {
+                                   int* child, int* code) {
     if (!exists(server))
         return Lines{"ERROR - MISSING RAVODU.EXE",
                      "RAVODU.EXE cannot be found with this executable.", server};
     intptr_t result = platform_launch_child(server, "info", work_dir, LaunchShow::Hidden, child);
-    if (!platform_launched(result))
+    if (!platform_launched(result)) {
+        *code = static_cast<int>(result);
         return Lines{"FAILED TO GENERATE INFO FILE", "RAVODU.EXE failed to execute", server,
                      LaunchErrorText(result)};
+    }
     return std::nullopt;
 }
 
@@ -90,8 +98,10 @@ std::string contact_head(const ContactFields& c) {
            "TELEPHONE: " + c.phone + "\n";
 }
 
-// Asks for a directory until the file is saved there; the save path, or nothing when cancelled.
-std::optional<std::string> save_request(const std::string& text, const PageDialogs& d) {
+// Asks for a directory until the file is saved there; the save path, or nothing when cancelled,
+// with *save_error the error of the last save that failed (0 when none did).
+std::optional<std::string> save_request(const std::string& text, const PageDialogs& d,
+                                        int* save_error) {
     for (;;) {
         std::optional<std::string> dir = d.choose_directory("Save VORA_SERVER_INFO to ...", ".");
         if (!dir)
@@ -101,6 +111,7 @@ std::optional<std::string> save_request(const std::string& text, const PageDialo
         // a link there never written through.
         if (write_whole_file(path, text, WholeFileWrite::replace))
             return path;
+        *save_error = platform_last_error().code;
         d.message(PageMessage{"CANNOT SAVE FILE",
                               {"Permission denied to save file.", path,
                                FormatSystemError(kThreadLastError, kSaveErrorRoom)}});
@@ -122,20 +133,60 @@ Lines instructions(const std::string& saved, const ContactFields& c, const Reque
 
 // Moves the produced file aside and reads it; an error block when either fails.
 std::optional<Lines> take_produced(const std::string& info, const std::string& orig,
-                                   std::string* produced) {
+                                   std::string* produced, int* code) {
     std::error_code ec;
     fs::rename(info, orig, ec);
     if (ec) {
         platform_set_errno(ec.value());
+        *code = ec.value();
         return Lines{"FAILED TO GENERATE INFO FILE", info, "Cannot rename it to:", orig,
                      LastErrorText()};
     }
     std::optional<std::string> text =
         read_whole_file(orig, nullptr, FinalLink::refuse, kLargestServerInfo);
-    if (!text)
+    if (!text) {
+        *code = platform_last_error().code;
         return Lines{"FAILED TO GENERATE INFO FILE", "Cannot read:", orig, LastErrorText()};
+    }
     *produced = std::move(*text);
     return std::nullopt;
+}
+
+// An error block as the result: its first line is the title.
+LicenseRequestResult failed(Lines lines, int code = 0) {
+    std::string title = lines.front();
+    return {std::move(lines), action_failed(std::move(title), code), {}};
+}
+
+// From the program's path on: runs the server, saves its file and gives the instructions.
+LicenseRequestResult generate(const ContactFields& contact, const RequestPlaces& places,
+                              const std::string& work_dir, const PageDialogs& dialogs) {
+    std::string program_dir = platform_directory_of(places.program_path);
+    std::string info = platform_join_path(work_dir, kInfoName);
+    std::string orig = info + ".orig";
+    // Files of an earlier generation would be taken for the new one.
+    remove_file_quietly(info);
+    remove_file_quietly(orig);
+    int server = -1;
+    int code = 0;
+    if (auto error = launch_server(program_dir + kLicenseServerExe, work_dir, &server, &code))
+        return failed(*error, code);
+    if (auto error = wait_for_server(server, info, dialogs))
+        return failed(*error);
+    std::string produced;
+    if (auto error = take_produced(info, orig, &produced, &code))
+        return failed(*error, code);
+    int save_error = 0;
+    std::optional<std::string> saved =
+        save_request(contact_head(contact) + after_head(produced), dialogs, &save_error);
+    // Given up after a save that failed, the request was not saved because it could not be.
+    if (!saved)
+        return {{"SAVE OPERATION ABORTED BY USER."},
+                save_error ? action_failed("CANNOT SAVE FILE", save_error)
+                           : action_refused("SAVE OPERATION ABORTED BY USER."),
+                {}};
+    remove_file_quietly(orig);
+    return {instructions(*saved, contact, places), action_done(), *saved};
 }
 
 } // namespace
@@ -149,31 +200,22 @@ RequestPlaces DefaultRequestPlaces() {
     return {platform_executable_path(), platform_temp_dir(), LicenseRequestEmail()};
 }
 
-Lines GenerateServerInfoRequest(const ContactFields& contact, const RequestPlaces& places,
-                                const PageDialogs& dialogs) {
+LicenseRequestResult GenerateServerInfoRequest(const ContactFields& contact,
+                                               const RequestPlaces& places,
+                                               const PageDialogs& dialogs) {
+    // An incomplete contact is no request: nothing is run, nothing recorded.
     if (auto error = missing_contact(contact))
-        return *error;
-    if (places.program_path.empty())
-        return {"PATH ERROR", "GetModuleFileName failed: Cannot find installation."};
-    std::string program_dir = platform_directory_of(places.program_path);
-    std::string work_dir = places.work_dir.empty() ? program_dir : places.work_dir;
-    std::string info = platform_join_path(work_dir, kInfoName);
-    std::string orig = info + ".orig";
-    // Files of an earlier generation would be taken for the new one.
-    remove_file_quietly(info);
-    remove_file_quietly(orig);
-    int server = -1;
-    if (auto error = launch_server(program_dir + kLicenseServerExe, work_dir, &server))
-        return *error;
-    if (auto error = wait_for_server(server, info, dialogs))
-        return *error;
-    std::string produced;
-    if (auto error = take_produced(info, orig, &produced))
-        return *error;
-    std::optional<std::string> saved =
-        save_request(contact_head(contact) + after_head(produced), dialogs);
-    if (!saved)
-        return {"SAVE OPERATION ABORTED BY USER."};
-    remove_file_quietly(orig);
-    return instructions(*saved, contact, places);
+        return failed(*error);
+    LicenseRequestResult r;
+    std::string target = places.program_path;
+    if (places.program_path.empty()) {
+        r = failed({"PATH ERROR", "GetModuleFileName failed: Cannot find installation."});
+    } else {
+        std::string program_dir = platform_directory_of(places.program_path);
+        std::string work_dir = places.work_dir.empty() ? program_dir : places.work_dir;
+        r = generate(contact, places, work_dir, dialogs);
+        target = r.saved.empty() ? platform_join_path(work_dir, kInfoName) : r.saved;
+    }
+    audit_outcome(AuditAction::Request, target, r.outcome, dialogs.face);
+    return r;
 }

@@ -2,6 +2,7 @@
 // it, its head becomes the customer's contact, and the list shows how to mail it to the vendor.
 #pragma once
 
+#include "admin/audit/action_outcome.h"
 #include "admin/texts/page_dialogs.h"
 
 #include <string>
@@ -27,8 +28,17 @@ std::string LicenseRequestEmail();
 // This program's path, the private temporary directory and the vendor's address.
 RequestPlaces DefaultRequestPlaces();
 
-// Generates and saves VORA_SERVER_INFO; returns the lines the instructions list shows: either an
-// error block or the mailing instructions. Waits up to 5 s for RAVODU.EXE, with the busy cursor.
-std::vector<std::string> GenerateServerInfoRequest(const ContactFields& contact,
-                                                   const RequestPlaces& places,
-                                                   const PageDialogs& dialogs);
+struct LicenseRequestResult {
+    // What the instructions list shows: an error block (its first line the title) or the
+    // mailing instructions.
+    std::vector<std::string> lines;
+    ActionOutcome outcome;
+    std::string saved; // the saved request file; empty when none was saved
+};
+
+// Generates and saves VORA_SERVER_INFO. Waits up to 5 s for RAVODU.EXE, with the busy cursor.
+// A generation that began (the contact was complete) writes its audit record when it has
+// ended, whatever its result.
+LicenseRequestResult GenerateServerInfoRequest(const ContactFields& contact,
+                                               const RequestPlaces& places,
+                                               const PageDialogs& dialogs);

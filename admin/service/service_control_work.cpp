@@ -1,4 +1,5 @@
 #include "admin/service/service_control_work.h"
+#include "admin/texts/refusal.h"
 
 #include "admin/service/service_log.h"
 #include "admin/texts/message_texts.h"
@@ -84,7 +85,7 @@ OperationError read_error() {
 }
 
 // Done for a result whose message is a success, else refused or failed by the error.
-ActionResult result_of(const ResultTable& table, int result, const OperationError& error) {
+ActionOutcome result_of(const ResultTable& table, int result, const OperationError& error) {
     auto row = table.find(result);
     const bool success = row != table.end() && row->second.title == std::string(kSuccess);
     // Only a result the operation's own error explains can be a refusal; the others (still
@@ -109,11 +110,11 @@ void report(const PageDialogs& dialogs, const ResultTable& table, int result,
 }
 
 // Reports the action's result and writes its audit record.
-ActionResult ended(AuditAction action, const std::string& service, const PageDialogs& dialogs,
-                   const ResultTable& table, int result, const OperationError& error) {
+ActionOutcome ended(AuditAction action, const std::string& service, const PageDialogs& dialogs,
+                    const ResultTable& table, int result, const OperationError& error) {
     report(dialogs, table, result, error);
-    ActionResult done = result_of(table, result, error);
-    AuditEnded(action, service, done, dialogs);
+    ActionOutcome done = result_of(table, result, error);
+    audit_outcome(action, service, done, dialogs.face);
     return done;
 }
 
@@ -128,8 +129,8 @@ ServiceControlOutcome install(const PageDialogs& dialogs, const std::string& ser
         return {true, false,
                 ended(AuditAction::ServiceInstall, service, dialogs, kInstallTexts, result, error)};
     ShowMessageThrough(dialogs, {kSuccess, {"Service Successfully Installed.", kStopsAtLogout}});
-    ActionResult done{AuditResult::Done, result, kSuccess};
-    AuditEnded(AuditAction::ServiceInstall, service, done, dialogs);
+    ActionOutcome done{AuditResult::Done, result, kSuccess};
+    audit_outcome(AuditAction::ServiceInstall, service, done, dialogs.face);
     return {true, false, done};
 }
 
@@ -143,8 +144,8 @@ ServiceControlOutcome uninstall(const PageDialogs& dialogs, const std::string& s
 }
 
 // Nothing when the service's state can be had; else, after saying why, the action's result.
-std::optional<ActionResult> state_unknown(AuditAction action, const PageDialogs& dialogs,
-                                          const std::string& service) {
+std::optional<ActionOutcome> state_unknown(AuditAction action, const PageDialogs& dialogs,
+                                           const std::string& service) {
     ServiceStateResult state = ServiceQueryState(service);
     if (ServiceStateRead(state))
         return std::nullopt;
@@ -152,7 +153,7 @@ std::optional<ActionResult> state_unknown(AuditAction action, const PageDialogs&
 }
 
 ServiceControlOutcome stop(const PageDialogs& dialogs, const std::string& service) {
-    if (std::optional<ActionResult> refused =
+    if (std::optional<ActionOutcome> refused =
             state_unknown(AuditAction::ServiceStop, dialogs, service))
         return {false, false, *refused};
     set_busy(dialogs, true);
@@ -188,7 +189,7 @@ PageMessage start_time_out_report(const std::optional<LogMark>& mark) {
 }
 
 ServiceControlOutcome start(const PageDialogs& dialogs, const std::string& service) {
-    if (std::optional<ActionResult> refused =
+    if (std::optional<ActionOutcome> refused =
             state_unknown(AuditAction::ServiceStart, dialogs, service))
         return {false, false, *refused};
     std::optional<LogMark> mark = mark_log(service);
@@ -200,8 +201,8 @@ ServiceControlOutcome start(const PageDialogs& dialogs, const std::string& servi
         return {true, result == kServiceStarted,
                 ended(AuditAction::ServiceStart, service, dialogs, kStartTexts, result, error)};
     ShowMessageThrough(dialogs, start_time_out_report(mark));
-    ActionResult timed_out{AuditResult::Failed, result, kFailure};
-    AuditEnded(AuditAction::ServiceStart, service, timed_out, dialogs);
+    ActionOutcome timed_out{AuditResult::Failed, result, kFailure};
+    audit_outcome(AuditAction::ServiceStart, service, timed_out, dialogs.face);
     return {true, false, timed_out};
 }
 

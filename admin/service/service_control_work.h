@@ -1,7 +1,7 @@
 // The service page's control buttons: Install, Uninstall, Start and Stop.
 #pragma once
 
-#include "admin/texts/action_result.h"
+#include "admin/audit/action_outcome.h"
 #include "admin/texts/page_dialogs.h"
 #include "service/license_service.h"
 
@@ -13,7 +13,7 @@ struct ServiceControlOutcome {
     bool just_started = false;   // the service has just been started (serviceJustStarted)
     // What became of the action; its audit record is written. Done with code 0 for a text
     // that names no action.
-    ActionResult result;
+    ActionOutcome result;
 };
 
 // Runs the action named by the button's text, reports it in a message box and writes its audit

@@ -49,7 +49,8 @@ void generate(SimpleWidget* button) {
     // Emptied first, so nothing of before shows while the directory dialog is up.
     ClearItems(list);
     RequestPlaces places = CurrentRequestPlaces();
-    ShowListLines(list, GenerateServerInfoRequest(read_contact(), places, FormDialogs(button)));
+    ShowListLines(list,
+                  GenerateServerInfoRequest(read_contact(), places, FormDialogs(button)).lines);
 }
 
 void build_request_rows() {

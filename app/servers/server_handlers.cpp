@@ -2,6 +2,7 @@
 // the choice of a server in their menus.
 #include "app/servers/server_handlers.h"
 
+#include "admin/servers/job_end.h"
 #include "app/app_state.h"
 #include "app/form_dialogs.h"
 #include "app/page_list.h"
@@ -142,14 +143,15 @@ void DeleteSelectedJob() {
     }
     {
         wxBusyCursor busy;
-        Connection* conn = OpenSelectedServer(nullptr);
-        if (!conn)
+        std::optional<std::string> server = ChosenServerText();
+        if (!server || server->empty())
             return;
-        // No user name: the server is told the login name of whoever runs this program.
-        std::optional<ServerMessage> refused =
-            KillErrorMessage(end_job(conn, nullptr, job->pid, job->host.c_str()));
-        if (refused)
-            ShowServerMessage(*refused);
+        JobEndResult ended =
+            EndServerJob(*server, *job, AuditFace::Window, TheAppState().startupDeadline);
+        if (ended.failure)
+            ShowServerMessage(*ended.failure);
+        if (!ended.reached)
+            return;
     }
     // The list shows what the server holds now, whether or not the job ended, from where the
     // user was in it.

@@ -93,7 +93,8 @@ TEST_F(LicenseAdministrator, RequestsALicense) {
         fake.directories.push_back(saved.root.string());
         std::vector<std::string> shown =
             GenerateServerInfoRequest({"Example Ltd", "admin@example.com", "555 0100", ""},
-                                      DefaultRequestPlaces(), fake.dialogs());
+                                      DefaultRequestPlaces(), fake.dialogs())
+                .lines;
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown[0], "EMAIL YOUR REQUEST") << testing::PrintToString(shown);
         EXPECT_TRUE(read_text(saved.path("VORA_SERVER_INFO"))

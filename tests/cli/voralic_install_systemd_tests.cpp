@@ -89,8 +89,8 @@ struct VoralicInstaller : InstallerDir {
     }
 
     // The window's work on the payload, from the folder voralic would start in.
-    ActionResult
-    Core(const std::function<ActionResult(const InstallerState&, const PageDialogs&)>& work,
+    ActionOutcome
+    Core(const std::function<ActionOutcome(const InstallerState&, const PageDialogs&)>& work,
          Messages& shown) {
         OpenInstaller installer;
         EXPECT_TRUE(installer.Open(setup));
@@ -98,7 +98,7 @@ struct VoralicInstaller : InstallerDir {
         PageDialogs dialogs;
         dialogs.message = [&shown](const PageMessage& m) { shown.push_back(m); };
         fs::current_path(root);
-        ActionResult result = work(installer.state, dialogs);
+        ActionOutcome result = work(installer.state, dialogs);
         fs::current_path(root);
         return result;
     }
@@ -113,7 +113,7 @@ struct VoralicInstaller : InstallerDir {
     }
 };
 
-void ExpectSame(const Json& doc, const Messages& page, const ActionResult& core) {
+void ExpectSame(const Json& doc, const Messages& page, const ActionOutcome& core) {
     EXPECT_EQ(messages_of(doc), page);
     EXPECT_EQ(doc["result"]["result"], audit_result_name(core.result));
     EXPECT_EQ(doc["result"]["code"], core.code);
@@ -125,7 +125,7 @@ void ExpectSame(const Json& doc, const Messages& page, const ActionResult& core)
 TEST_F(VoralicInstaller, NewInstallationCreatesTheServiceAsThePage) {
     NoService();
     Messages page;
-    ActionResult core = Core(
+    ActionOutcome core = Core(
         [&](const InstallerState& s, const PageDialogs& d) {
             return InstallNewCopy(s, d, fresh.string(), false, false);
         },
@@ -147,9 +147,9 @@ TEST_F(VoralicInstaller, NewInstallationCreatesTheServiceAsThePage) {
 TEST_F(VoralicInstaller, UpgradeWithRestartReplacesTheRunningServerAsThePage) {
     ASSERT_NO_FATAL_FAILURE(Installation(true));
     Messages page;
-    ActionResult core = Core([](const InstallerState& s,
-                                const PageDialogs& d) { return UpgradeInstallation(s, d, true); },
-                             page);
+    ActionOutcome core = Core([](const InstallerState& s,
+                                 const PageDialogs& d) { return UpgradeInstallation(s, d, true); },
+                              page);
     EXPECT_EQ(core.result, AuditResult::Done);
     EXPECT_EQ(core.code, kUpgradeDone);
 
@@ -169,7 +169,7 @@ TEST_F(VoralicInstaller, RefusedCasesChangeNothingAsThePage) {
         const char* what;
         bool service;
         std::function<Lines(VoralicInstaller&)> args;
-        std::function<ActionResult(VoralicInstaller&, const InstallerState&, const PageDialogs&)>
+        std::function<ActionOutcome(VoralicInstaller&, const InstallerState&, const PageDialogs&)>
             work;
         const char* title;
     };
@@ -218,7 +218,7 @@ TEST_F(VoralicInstaller, RefusedCasesChangeNothingAsThePage) {
         };
         ASSERT_NO_FATAL_FAILURE(prepare());
         Messages page;
-        ActionResult core =
+        ActionOutcome core =
             Core([&](const InstallerState& s, const PageDialogs& d) { return c.work(*this, s, d); },
                  page);
         EXPECT_EQ(core.result, AuditResult::Failed);

@@ -5,8 +5,13 @@
 #include "platform/run_program.h"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,14 +51,11 @@ void wait_exit(ProgramChild* child, VoralicRun& run, long kill_above_kb) {
     run.status = killed ? -1 : ShellStatus(result);
 }
 
-} // namespace
-
-VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& dir,
-                       const std::map<std::string, std::optional<std::string>>& env,
-                       long kill_above_kb) {
+VoralicRun run_argv(const std::vector<std::string>& argv, const std::string& dir,
+                    const std::map<std::string, std::optional<std::string>>& env,
+                    long kill_above_kb) {
     ProgramRun program;
-    program.argv = {VORALIC_EXE};
-    program.argv.insert(program.argv.end(), args.begin(), args.end());
+    program.argv = argv;
     program.unset_prefixes = {"VORA_"};
     program.env = changes(env);
     program.dir = dir;
@@ -68,5 +70,83 @@ VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& 
         wait_exit(&child, run, kill_above_kb);
     run.out = slurp(program.out_path);
     run.err = slurp(program.err_path);
+    return run;
+}
+
+// What the terminal shows within the time left, appended to `shown`; false at its end.
+bool read_terminal(int terminal, std::string& shown, Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd p{terminal, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+    char buf[4096];
+    const ssize_t n = read(terminal, buf, sizeof buf);
+    if (n <= 0)
+        return false; // EIO once the last writer closed the terminal
+    shown.append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+} // namespace
+
+VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& dir,
+                       const std::map<std::string, std::optional<std::string>>& env,
+                       long kill_above_kb) {
+    std::vector<std::string> argv = {VORALIC_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_argv(argv, dir, env, kill_above_kb);
+}
+
+VoralicRun run_voralic_with_input(const std::vector<std::string>& args, const std::string& dir,
+                                  const std::map<std::string, std::optional<std::string>>& env,
+                                  const std::string& input_path) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$VORALIC_INPUT\"",
+                                     VORALIC_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto with_input = env;
+    with_input["VORALIC_INPUT"] = input_path;
+    return run_argv(argv, dir, with_input, 0);
+}
+
+VoralicRun run_voralic_on_terminal(const std::vector<std::string>& args, const std::string& dir,
+                                   const std::string& prompt,
+                                   const std::vector<std::string>& answers) {
+    std::vector<std::string> argv = {VORALIC_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argv_at;
+    for (std::string& a : argv)
+        argv_at.push_back(a.data());
+    argv_at.push_back(nullptr);
+    VoralicRun run;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) == 0)
+            execv(argv_at[0], argv_at.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return run;
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::seconds(60);
+    size_t answered = 0, seen = 0;
+    while (read_terminal(terminal, run.out, until)) {
+        size_t at;
+        while (answered < answers.size() &&
+               (at = run.out.find(prompt, seen)) != std::string::npos) {
+            seen = at + prompt.size();
+            const std::string& a = answers[answered++];
+            if (write(terminal, a.data(), a.size()) < 0)
+                break;
+        }
+    }
+    if (Clock::now() >= until)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    close(terminal);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

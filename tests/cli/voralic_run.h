@@ -20,3 +20,15 @@ struct VoralicRun {
 VoralicRun run_voralic(const std::vector<std::string>& args, const std::string& dir,
                        const std::map<std::string, std::optional<std::string>>& env,
                        long kill_above_kb = 0);
+
+// The same with standard input read from the file at input_path (a shell redirects it).
+VoralicRun run_voralic_with_input(const std::vector<std::string>& args, const std::string& dir,
+                                  const std::map<std::string, std::optional<std::string>>& env,
+                                  const std::string& input_path);
+
+// voralic on a pseudo-terminal of its own (its controlling terminal, standard input, output and
+// error), in `dir`, with this process's environment: each time the terminal shows `prompt`,
+// the next of `answers` is typed. `out` is everything the terminal showed.
+VoralicRun run_voralic_on_terminal(const std::vector<std::string>& args, const std::string& dir,
+                                   const std::string& prompt,
+                                   const std::vector<std::string>& answers);

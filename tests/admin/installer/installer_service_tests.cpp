@@ -114,7 +114,7 @@ TEST_F(ServiceInstaller, WithoutServiceNoSectionsAndInstallCreatesIt) {
     EXPECT_FALSE(s.upgrade || s.restart_toggle || s.reregister_toggle || s.copy_license_toggle);
 
     recorded.messages.clear();
-    ActionResult upgrade = UpgradeInstallation(installer.state, recorded.dialogs(), true);
+    ActionOutcome upgrade = UpgradeInstallation(installer.state, recorded.dialogs(), true);
     EXPECT_EQ(recorded.messages,
               (std::vector<PageMessage>{{"NO RAVODU SERVICE",
                                          {"No service is installed, so there is no installation "

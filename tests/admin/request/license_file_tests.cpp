@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -35,7 +36,8 @@ struct LicenseFile : ::testing::Test {
     std::optional<Lines> press(const std::string& action,
                                std::optional<std::string> clipboard = std::nullopt) {
         return OnLicenseFileAction({action, install.path("RAVODU.EXE"), std::move(clipboard), {}},
-                                   fake.dialogs());
+                                   fake.dialogs())
+            .shown;
     }
     Lines message(size_t i) const {
         Lines all{fake.messages.at(i).title};
@@ -71,7 +73,8 @@ TEST(SplitLicenseText, LineEnds) {
 TEST_F(LicenseFile, WithoutTheServiceEveryButtonOnlyTells) {
     for (const char* action : {"View Existing", "Import License File", "Import Clipboard"}) {
         FakeDialogs f;
-        EXPECT_FALSE(OnLicenseFileAction({action, std::nullopt, "HOST a\n", {}}, f.dialogs()));
+        EXPECT_FALSE(
+            OnLicenseFileAction({action, std::nullopt, "HOST a\n", {}}, f.dialogs()).shown);
         ASSERT_EQ(f.messages.size(), 1u) << action;
         EXPECT_EQ(f.messages[0].title, "LICENSE FILE");
         EXPECT_EQ(f.messages[0].lines, (Lines{"You must install the RAVODU License Service",
@@ -103,7 +106,8 @@ TEST_F(LicenseFile, EmptyClipboardAndUnknownButton) {
          {std::optional<std::string>(), std::optional<std::string>("")}) {
         FakeDialogs f;
         EXPECT_FALSE(OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), clip, {}},
-                                         f.dialogs()));
+                                         f.dialogs())
+                         .shown);
         ASSERT_EQ(f.messages.size(), 1u);
         EXPECT_EQ(f.messages[0].title, "IMPORT CLIPBOARD");
         EXPECT_EQ(f.messages[0].lines, Lines{"Clipboard is Empty."});
@@ -232,21 +236,21 @@ TEST_F(LicenseFile, ShowsTheNewItemsBeforeAskingAndOnlyThen) {
         questions_when_shown = fake.questions.size();
     };
     fake.answers = {false};
-    std::optional<Lines> result = OnLicenseFileAction(in, fake.dialogs());
+    std::optional<Lines> result = OnLicenseFileAction(in, fake.dialogs()).shown;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(questions_when_shown, 0u);
     EXPECT_EQ(shown[0], result);
 
     shown.clear();
     in.action = "View Existing";
-    EXPECT_EQ(OnLicenseFileAction(in, fake.dialogs()),
+    EXPECT_EQ(OnLicenseFileAction(in, fake.dialogs()).shown,
               (Lines{"**** CURRENT LICENSE FILE: " + license + " ****", "", "OLD"}));
     EXPECT_EQ(shown.size(), 1u);
 
     shown.clear();
     in.clipboard.reset();
     in.action = "Import Clipboard";
-    EXPECT_FALSE(OnLicenseFileAction(in, fake.dialogs()));
+    EXPECT_FALSE(OnLicenseFileAction(in, fake.dialogs()).shown);
     EXPECT_TRUE(shown.empty()) << "the list keeps what it shows";
 }
 
@@ -356,8 +360,9 @@ TEST_F(LicenseFile, ThereIsAWholeLicenseAtEveryStepOfAReplacement) {
         SCOPED_TRACE(i);
         const std::string& next = i % 2 == 0 ? second : first;
         fake.answers = {true};
-        EXPECT_TRUE(OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), next, {}},
-                                        dialogs));
+        EXPECT_TRUE(
+            OnLicenseFileAction({"Import Clipboard", install.path("RAVODU.EXE"), next, {}}, dialogs)
+                .shown);
         EXPECT_TRUE(reader.ReadsMore(3));
         EXPECT_EQ(read_text(license), next);
         EXPECT_EQ(read_text(license + "." + std::to_string(i + 1)), i % 2 == 0 ? first : second);
@@ -550,4 +555,91 @@ TEST_F(LicenseAttacks, AChosenLinkIsNotImported) {
     EXPECT_EQ(message(0), (Lines{"VIEW FILE", "Cannot import file",
                                  "Is a symbolic link, which is not followed"}));
     EXPECT_EQ(read_text(license), "HOST old\n");
+}
+
+// What each import gives the faces and the audit record: done, refused by the answer, or
+// failed, with the title of the box that ended it; a license that is not text is never written.
+TEST_F(LicenseFile, EveryImportEndsWithItsOutcome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> existing; // the license before the import
+        std::string text;                    // what is imported
+        std::deque<bool> answers;
+        AuditResult result;
+        std::string title;
+        std::string backup; // the backup made
+    } cases[] = {
+        {"new", std::nullopt, "NEW\n", {}, AuditResult::Done, "", ""},
+        {"backed up", "OLD\n", "NEW\n", {true}, AuditResult::Done, "", "server_data.1"},
+        {"answered no", "OLD\n", "NEW\n", {false}, AuditResult::Refused, "IMPORT LICENSE FILE", ""},
+        {"a NUL byte",
+         "OLD\n",
+         std::string("HOST a\n\0\n", 9),
+         {},
+         AuditResult::Failed,
+         "VIEW FILE",
+         ""},
+        {"an escape", "OLD\n", "HOST \x1b[2Ja\n", {}, AuditResult::Failed, "VIEW FILE", ""},
+        {"empty", std::nullopt, "", {}, AuditResult::Done, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string lic = dir.path("server_data");
+        if (c.existing)
+            write_text(lic, *c.existing);
+        write_text(dir.path("import"), c.text);
+        FakeDialogs f;
+        f.files.push_back(dir.path("import"));
+        f.answers = c.answers;
+        LicenseFileResult r = OnLicenseFileAction(
+            {"Import License File", dir.path("RAVODU.EXE"), {}, {}}, f.dialogs());
+        EXPECT_EQ(r.outcome.result, c.result);
+        EXPECT_EQ(r.outcome.title, c.title);
+        EXPECT_EQ(r.license, lic);
+        EXPECT_EQ(r.backup, c.backup.empty() ? "" : dir.path(c.backup));
+        if (c.result == AuditResult::Done) {
+            EXPECT_EQ(read_text(lic), c.text);
+        } else {
+            EXPECT_EQ(present(lic) ? std::optional(read_text(lic)) : std::nullopt, c.existing);
+            EXPECT_FALSE(present(dir.path("server_data.1")));
+        }
+        if (c.title == "VIEW FILE") {
+            EXPECT_EQ(f.messages.back().lines,
+                      (Lines{"Cannot import file", dir.path("import"),
+                             "It is not text: it holds a NUL byte or a control character."}));
+        }
+    }
+}
+
+TEST_F(LicenseFile, ClipboardThatIsNotTextIsRefusedUnwritten) {
+    write_text(license, "OLD\n");
+    EXPECT_FALSE(press("Import Clipboard", std::string("HOST a\n\0", 8)));
+    EXPECT_EQ(read_text(license), "OLD\n");
+    ASSERT_EQ(fake.messages.size(), 1u);
+    EXPECT_EQ(message(0), (Lines{"IMPORT CLIPBOARD", "Clipboard does not hold a license:",
+                                 "It is not text: it holds a NUL byte or a control character."}));
+    EXPECT_TRUE(fake.questions.empty());
+}
+
+TEST(LicenseBackups, ListsTheNumberedRegularFilesInOrder) {
+    ScratchDir dir;
+    write_text(dir.path("server_data"), "NOW\n");
+    write_text(dir.path("server_data.2"), "TWO\n");
+    write_text(dir.path("server_data.10"), "TEN TEN\n");
+    write_text(dir.path("server_data.x"), "not a backup\n");
+    write_text(dir.path("server_data.1000"), "beyond the names\n");
+    fs::create_symlink("server_data", dir.path("server_data.3"));
+    fs::create_directory(dir.path("server_data.4"));
+    std::vector<LicenseBackup> backups = ListLicenseBackups(dir.root.string());
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(backups[0].number, 2);
+    EXPECT_EQ(backups[0].path, dir.path("server_data.2"));
+    EXPECT_EQ(backups[0].size, 4u);
+    EXPECT_EQ(backups[1].number, 10);
+    EXPECT_EQ(backups[1].size, 8u);
+    const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    EXPECT_LE(std::abs(backups[1].mtime - now), 600);
 }

@@ -51,7 +51,7 @@ struct LicenseRequest : ::testing::Test {
         fs::permissions(script, fs::perms::owner_all);
     }
     Lines generate(const ContactFields& contact = kContact) {
-        return GenerateServerInfoRequest(contact, places, fake.dialogs());
+        return GenerateServerInfoRequest(contact, places, fake.dialogs()).lines;
     }
     Lines instructions(const std::string& saved, const std::string& company) const {
         return {"EMAIL YOUR REQUEST",
@@ -88,7 +88,7 @@ TEST_F(LicenseRequest, MissingRequiredFieldShowsOnlyTheInputError) {
 TEST_F(LicenseRequest, WithoutProgramPathOrServer) {
     RequestPlaces no_path = places;
     no_path.program_path.clear();
-    EXPECT_EQ(GenerateServerInfoRequest(kContact, no_path, fake.dialogs()),
+    EXPECT_EQ(GenerateServerInfoRequest(kContact, no_path, fake.dialogs()).lines,
               (Lines{"PATH ERROR", "GetModuleFileName failed: Cannot find installation."}));
     EXPECT_EQ(generate(), (Lines{"ERROR - MISSING RAVODU.EXE",
                                  "RAVODU.EXE cannot be found with this executable.",
@@ -265,4 +265,67 @@ TEST_F(LicenseRequest, AFailedSaveKeepsTheEarlierRequest) {
     ASSERT_EQ(fake.messages.size(), 1u);
     EXPECT_EQ(fake.messages[0].title, "CANNOT SAVE FILE");
     EXPECT_EQ(read_text(save + "/VORA_SERVER_INFO"), "EARLIER REQUEST\n");
+}
+
+// Each contact field is one line of the head: a line feed or another control character in one
+// would write lines of its own into the vendor's request. Nothing is run for it.
+TEST_F(LicenseRequest, AFieldWithAControlCharacterIsAnInputErrorAndRunsNothing) {
+    install_fake_server("h1\nh2\nh3\nh4\nBODY\n");
+    const Lines input_error{"INPUT ERROR", "Company, Email, Telephone and Fax are one line each:",
+                            "a line feed or other control character is not allowed"};
+    ContactFields forged[4] = {kContact, kContact, kContact, kContact};
+    forged[0].company = "Acme\n    EMAIL: evil@example.test";
+    forged[1].email = "a@acme.test\r";
+    forged[2].phone = "555\t0100";
+    forged[3].fax = "555\x1b[2J";
+    for (const ContactFields& contact : forged) {
+        fake.directories = {save};
+        LicenseRequestResult r = GenerateServerInfoRequest(contact, places, fake.dialogs());
+        EXPECT_EQ(r.lines, input_error);
+        EXPECT_EQ(r.outcome.result, AuditResult::Failed);
+        EXPECT_EQ(r.outcome.title, "INPUT ERROR");
+        EXPECT_TRUE(fake.busy.empty()) << "the server was run";
+        EXPECT_FALSE(present(save + "/VORA_SERVER_INFO"));
+        fake.directories.clear();
+    }
+}
+
+// What each generation gives the faces and the audit record.
+TEST_F(LicenseRequest, EveryGenerationEndsWithItsOutcome) {
+    struct Case {
+        const char* name;
+        std::vector<std::optional<std::string>> directories;
+        AuditResult result;
+        std::string title;
+        bool saved;
+    } cases[] = {
+        {"saved", {"SAVE"}, AuditResult::Done, "", true},
+        {"cancelled",
+         {std::nullopt},
+         AuditResult::Refused,
+         "SAVE OPERATION ABORTED BY USER.",
+         false},
+        {"given up after a failed save",
+         {"/proc", std::nullopt},
+         AuditResult::Failed,
+         "CANNOT SAVE FILE",
+         false},
+    };
+    install_fake_server("h1\nh2\nh3\nh4\nBODY\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& dir : c.directories)
+            fake.directories.push_back(dir && *dir == "SAVE" ? std::optional(save) : dir);
+        LicenseRequestResult r = GenerateServerInfoRequest(kContact, places, fake.dialogs());
+        EXPECT_EQ(r.outcome.result, c.result);
+        EXPECT_EQ(r.outcome.title, c.title);
+        EXPECT_EQ(r.saved, c.saved ? save + "/VORA_SERVER_INFO" : "");
+        if (c.result == AuditResult::Failed) {
+            EXPECT_NE(r.outcome.code, 0) << "the save's system error";
+        }
+    }
+    fs::remove(scratch.path("prog/RAVODU.EXE"));
+    LicenseRequestResult missing = GenerateServerInfoRequest(kContact, places, fake.dialogs());
+    EXPECT_EQ(missing.outcome.result, AuditResult::Failed);
+    EXPECT_EQ(missing.outcome.title, "ERROR - MISSING RAVODU.EXE");
 }
