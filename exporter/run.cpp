@@ -1,6 +1,7 @@
 #include "exporter/run.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -35,7 +36,7 @@ void nothing_to_tell() {}
 int exporter_run(double, const std::function<int(const RunControl&)>& serve) {
     raise_open_file_limit();
     int stop[2];
-    if (pipe(stop) != 0) {
+    if (pipe2(stop, O_CLOEXEC) != 0) {
         std::cerr << "vora_license_exporter: cannot open the stop pipe\n";
         return 1;
     }
