@@ -16,6 +16,12 @@ if(TARGET vora-license-info AND TARGET ravodu)
     list(APPEND vora_setup_members file voralic${x} 0755 $<TARGET_FILE:voralic>)
     list(APPEND vora_setup_depends voralic)
   endif()
+  # A Windows site has no package to bring the exporter; the payload carries it there.
+  if(WIN32 AND TARGET vora_license_exporter)
+    list(APPEND vora_setup_members
+      file vora_license_exporter${x} 0755 $<TARGET_FILE:vora_license_exporter>)
+    list(APPEND vora_setup_depends vora_license_exporter)
+  endif()
   list(APPEND vora_setup_members file server_data.sample 0644 ${vora_sample_license})
   vora_pack_archive(vora-license-setup
     OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vora-license-setup${x}

@@ -2,10 +2,7 @@
 
 #include "exporter/guarded_stream.h"
 #include "exporter/http_limits.h"
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/socket.h"
 
 namespace {
 
@@ -35,18 +32,36 @@ class GuardedQueue : public httplib::TaskQueue {
 };
 
 bool readable_now(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 1;
+    PlatformPollFd p = platform_poll_entry(fd, POLLIN);
+    return platform_poll(&p, 1, 0) == 1;
 }
 
 void close_socket(int fd) {
+#ifdef _WIN32
+    shutdown(fd, SD_BOTH);
+#else
     shutdown(fd, SHUT_RDWR);
-    close(fd);
+#endif
+    platform_close_socket(fd);
+}
+
+// The listener's port is ours alone while we listen. The library's own options would share it:
+// SO_REUSEPORT here lets any program of the same user bind the port beside us and take part of
+// its connections, and on Windows SO_REUSEADDR lets any program bind it (SO_EXCLUSIVEADDRUSE,
+// set after it, is then refused).
+void listener_options(socket_t sock) {
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&yes), sizeof yes);
+#else
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
 }
 
 } // namespace
 
 GuardedServer::GuardedServer() {
+    set_socket_options(listener_options);
     set_read_timeout(http_limits::kReadSeconds, 0);
     set_write_timeout(http_limits::kWriteSeconds, 0);
     set_keep_alive_timeout(http_limits::kKeepAliveSeconds);
@@ -65,8 +80,8 @@ bool GuardedServer::listen_with_backlog() {
     return listen_after_bind();
 }
 
-bool GuardedServer::process_and_close_socket(int sock) {
-    serve(sock, 0);
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+    serve(static_cast<int>(sock), 0);
     return true;
 }
 

@@ -17,7 +17,7 @@ class GuardedServer : public httplib::Server {
     bool listen_with_backlog();
 
   private:
-    bool process_and_close_socket(int sock) override;
+    bool process_and_close_socket(socket_t sock) override;
     // Answers one request of `fd` when it has bytes, then lets it wait for the next.
     void serve(int fd, size_t served);
     void wait_or_close(int fd, size_t served, bool first);

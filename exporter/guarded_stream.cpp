@@ -1,11 +1,10 @@
 #include "exporter/guarded_stream.h"
 
-#include <arpa/inet.h>
+#include "platform/socket.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -17,8 +16,8 @@ bool wait_for(int fd, short events, Clock::time_point deadline) {
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return false;
-        pollfd p{fd, events, 0};
-        int n = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        PlatformPollFd p = platform_poll_entry(fd, events);
+        int n = platform_poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
         if (n > 0)
             return true;
         if (n < 0 && errno != EINTR)
@@ -79,7 +78,7 @@ ssize_t GuardedStream::read(char* ptr, size_t size) {
             cut_ = true;
             return -1;
         }
-        ssize_t n = recv(fd_, buffer_, sizeof buffer_, 0);
+        long n = platform_recv(fd_, buffer_, sizeof buffer_, false);
         if (n <= 0)
             return n;
         begin_ = 0;
@@ -101,7 +100,7 @@ ssize_t GuardedStream::write(const char* ptr, size_t size) {
         write_deadline_ = Clock::now() + bounds_.write_time;
     if (!wait_for(fd_, POLLOUT, write_deadline_))
         return -1;
-    return send(fd_, ptr, size, MSG_NOSIGNAL);
+    return platform_send(fd_, ptr, size, false);
 }
 
 void GuardedStream::get_remote_ip_and_port(std::string& ip, int& port) const {
@@ -112,8 +111,8 @@ void GuardedStream::get_local_ip_and_port(std::string& ip, int& port) const {
     address_of(fd_, false, ip, port);
 }
 
-int GuardedStream::socket() const {
-    return fd_;
+socket_t GuardedStream::socket() const {
+    return static_cast<socket_t>(fd_);
 }
 
 bool GuardedStream::spoiled() const {

@@ -24,7 +24,7 @@ class GuardedStream : public httplib::Stream {
     ssize_t write(const char* ptr, size_t size) override;
     void get_remote_ip_and_port(std::string& ip, int& port) const override;
     void get_local_ip_and_port(std::string& ip, int& port) const override;
-    int socket() const override;
+    socket_t socket() const override;
 
     // Whether a bound cut the request short, or bytes past it were read: the connection must
     // not carry another request.

@@ -1,7 +1,8 @@
 // The bounds of the exporter's HTTP side, in one place. Debian's cpp-httplib is a shared library
 // built with its own CPPHTTPLIB_* values (8,192 bytes for the request line and for a header line),
-// which a definition here would not change: these are enforced by the exporter's own stream and
-// connection handling around the library's request parser.
+// which a definition here would not change (the Windows build's header-only form keeps the same
+// defaults): these are enforced by the exporter's own stream and connection handling around the
+// library's request parser.
 #pragma once
 
 #include <cstddef>

@@ -4,13 +4,15 @@
 #include "client/vora_file.h"
 #include "exporter/guarded_server.h"
 #include "exporter/http_service.h"
+#include "exporter/run.h"
+#include "exporter/service_install.h"
+#include "platform/socket.h"
 
-#include <csignal>
+#include <atomic>
+#include <cerrno>
 #include <httplib.h>
 #include <iostream>
-#include <pthread.h>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -45,23 +47,52 @@ bool collect_targets(ExporterSetup& setup, const char* program, std::string* err
     return true;
 }
 
-// Every server of a scrape holds up to four sockets at once: the soft limit on open files
-// (1024 under systemd) goes up to the hard one.
-void raise_open_file_limit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
+// True once `stop_fd` is readable; false when `over` was set first (the server stopped by
+// itself).
+bool wait_for_stop(int stop_fd, const std::atomic<bool>& over) {
+    PlatformPollFd p = platform_poll_entry(stop_fd, POLLIN);
+    while (!over) {
+        int n = platform_poll(&p, 1, 200);
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
     }
+    return false;
 }
 
-// SIGTERM and SIGINT stop the server; they are taken by one thread that waits for them.
-sigset_t stop_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    return set;
+// Listens as the flags say and serves until a stop request.
+int serve(const ExporterSetup& setup, const RunControl& run) {
+    ListenAddress at = *parse_listen_address(setup.options.listen_address);
+    std::string host = at.host.empty() ? "0.0.0.0" : at.host;
+    GuardedServer server;
+    ExporterCounters counters;
+    install_routes(server, setup, counters);
+    int port = at.port == 0 ? server.bind_to_any_port(host) : at.port;
+    if (port <= 0 || (at.port != 0 && !server.bind_to_port(host, port))) {
+        exporter_log(run, ExporterEvent::Failed,
+                     "cannot listen on " + setup.options.listen_address);
+        return 1;
+    }
+    exporter_log(run, ExporterEvent::Started,
+                 "listening on " + host + ":" + std::to_string(port) + " with " +
+                     std::to_string(setup.targets.size()) + " servers");
+    run.ready();
+    std::atomic<bool> over{false};
+    std::thread stopper([&] {
+        if (wait_for_stop(run.stop_fd, over))
+            run.stopping();
+        server.stop();
+    });
+    bool ok = server.listen_with_backlog();
+    over = true;
+    stopper.join();
+    if (!ok) {
+        exporter_log(run, ExporterEvent::Failed, "the listener failed");
+        return 1;
+    }
+    exporter_log(run, ExporterEvent::Stopped, "stopped");
+    return 0;
 }
 
 } // namespace
@@ -80,33 +111,15 @@ int main(int argc, char** argv) {
         std::cout << "vora_license_exporter, version " << kBuildVersion << "\n";
         return 0;
     }
+    if (options->uninstall_service)
+        return exporter_uninstall_service();
     ExporterSetup setup{*options, {}, {}};
     if (!collect_targets(setup, argv[0], &error))
         return usage_error(error);
+    if (options->install_service)
+        return exporter_install_service(
+            service_arguments(std::vector<std::string>(argv, argv + argc)));
     setup.probe_allow = probe_allow_list(setup);
-    ListenAddress at = *parse_listen_address(options->listen_address);
-    std::string host = at.host.empty() ? "0.0.0.0" : at.host;
-
-    raise_open_file_limit();
-    sigset_t signals = stop_signals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    GuardedServer server;
-    ExporterCounters counters;
-    install_routes(server, setup, counters);
-    int port = at.port == 0 ? server.bind_to_any_port(host) : at.port;
-    if (port <= 0 || (at.port != 0 && !server.bind_to_port(host, port))) {
-        std::cerr << "vora_license_exporter: cannot listen on " << options->listen_address << "\n";
-        return 1;
-    }
-    std::cerr << "vora_license_exporter: listening on " << host << ":" << port << " with "
-              << setup.targets.size() << " servers\n";
-    std::thread stopper([&] {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        server.stop();
-    });
-    bool ok = server.listen_with_backlog();
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-    return ok ? 0 : 1;
+    return exporter_run(options->scrape_timeout,
+                        [&](const RunControl& run) { return serve(setup, run); });
 }

@@ -62,6 +62,10 @@ bool apply_switch(ExporterOptions& o, const std::string& flag) {
         o.help = true;
     else if (flag == "--version")
         o.version = true;
+    else if (flag == "--install-service")
+        o.install_service = true;
+    else if (flag == "--uninstall-service")
+        o.uninstall_service = true;
     else
         return false;
     return true;
@@ -91,7 +95,19 @@ std::optional<ExporterOptions> parse_exporter_options(const std::vector<std::str
             return std::nullopt;
         }
     }
+    if (o.install_service && o.uninstall_service) {
+        *error = "--install-service and --uninstall-service exclude each other";
+        return std::nullopt;
+    }
     return o;
+}
+
+std::vector<std::string> service_arguments(const std::vector<std::string>& args) {
+    std::vector<std::string> kept;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (args[i] != "--install-service")
+            kept.push_back(args[i]);
+    return kept;
 }
 
 std::optional<ListenAddress> parse_listen_address(const std::string& text) {
@@ -151,6 +167,9 @@ const char* exporter_usage() {
            "                             own scrape time-out shortens it)\n"
            "  --help                     this text\n"
            "  --version                  the exporter's version\n"
+           "  --install-service          Windows: install the exporter as the automatic service\n"
+           "                             \"VORA License Exporter\" with the other flags given\n"
+           "  --uninstall-service        Windows: remove that service (stopped first)\n"
            "\n"
            "/probe?target=TEXT asks the one server TEXT names, for Prometheus's multi-target\n"
            "pattern, when --server, --discover or --probe.allow names every host and port of it;\n"

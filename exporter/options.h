@@ -22,6 +22,8 @@ struct ExporterOptions {
     double scrape_timeout = 10;            // seconds
     bool help = false;
     bool version = false;
+    bool install_service = false;   // Windows
+    bool uninstall_service = false; // Windows
 };
 
 // Nothing, with `error` set, for an unknown flag, a missing or bad value.
@@ -29,6 +31,10 @@ std::optional<ExporterOptions> parse_exporter_options(const std::vector<std::str
                                                       std::string* error);
 
 const char* exporter_usage();
+
+// The arguments the installed service runs with: those after the program's name, less
+// --install-service.
+std::vector<std::string> service_arguments(const std::vector<std::string>& args);
 
 struct ListenAddress {
     std::string host; // empty: every interface

@@ -1,7 +1,7 @@
 // Connections with nothing to read yet (new, or kept alive between requests) wait here, in one
-// epoll set on its own thread, without holding a worker; each goes to `ready` when it has bytes
-// or its peer closed, and is closed at its deadline or when the room is full and it is the
-// nearest to its deadline.
+// epoll set (on Windows one WSAPoll) on its own thread, without holding a worker; each goes to
+// `ready` when it has bytes or its peer closed, and is closed at its deadline or when the room is
+// full and it is the nearest to its deadline.
 #pragma once
 
 #include <chrono>
@@ -35,8 +35,8 @@ class WaitingRoom {
 
     Ready ready_;
     size_t capacity_;
-    int epoll_fd_ = -1;
-    int wake_fd_ = -1;
+    int epoll_fd_ = -1; // Linux only
+    int wake_fd_ = -1;  // an eventfd, or on Windows a wake socket (platform/win32/wake_socket.h)
     bool stopping_ = false;
     std::mutex mutex_;
     std::map<int, Guest> guests_;

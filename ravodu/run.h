@@ -3,13 +3,9 @@
 // connections it may open.
 #pragma once
 
-#include <functional>
+#include "platform/run_control.h"
 
-struct RunControl {
-    int stop_fd = -1;             // becomes readable (for platform_poll) when the server is to stop
-    void (*ready)() = nullptr;    // the server listens
-    void (*stopping)() = nullptr; // the server has begun to stop
-};
+#include <functional>
 
 // Sets up the stop (SIGTERM and SIGINT; on Windows Ctrl+C, or the service manager's stop when
 // the manager started us) and runs serve; its result is the exit code. A failed set-up is

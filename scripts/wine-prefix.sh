@@ -32,3 +32,13 @@ wine_prefix_boot() {
   "$wineserver" -p </dev/null >/dev/null 2>&1
   "$wine" wineboot </dev/null >/dev/null 2>&1
 }
+
+# Starts Wine's processes in the prefix again with the debug channels $1 traced into the file
+# $2: the service manager and the services it starts write their traces there. Programs the
+# calling script starts itself keep WINEDEBUG=-all.
+wine_restart_traced() {
+  "$wineserver" -k || true
+  "$wineserver" -w
+  "$wineserver" -p </dev/null >/dev/null 2>&1
+  WINEDEBUG=$1 "$wine" wineboot </dev/null >/dev/null 2>>"$2"
+}

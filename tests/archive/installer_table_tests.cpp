@@ -1,5 +1,6 @@
 // The built installer carries the program first, then the programs an installation runs, and
-// the demo license under a name nothing reads as a license.
+// the demo license under a name nothing reads as a license; on Windows, where no package brings
+// it, the exporter too.
 #include "archive/archive_table.h"
 #include "archive/archive_verify.h"
 
@@ -14,10 +15,18 @@ TEST(Installer, TableReadsBackWithTheProgramFirst) {
     struct Expected {
         const char* name;
         uint32_t mode;
-    } expected[] = {{"vora-license-info", 0755},
-                    {"RAVODU.EXE", 0755},
-                    {"voralic", 0755},
-                    {"server_data.sample", 0644}};
+    } expected[] = {
+#ifdef _WIN32
+        {"vora-license-info.exe", 0755},
+        {"RAVODU.EXE", 0755},
+        {"voralic.exe", 0755},
+        {"vora_license_exporter.exe", 0755},
+#else
+        {"vora-license-info", 0755},
+        {"RAVODU.EXE", 0755},
+        {"voralic", 0755},
+#endif
+        {"server_data.sample", 0644}};
     const ArchiveMember* m = list.get();
     for (const Expected& e : expected) {
         ASSERT_TRUE(m) << "missing " << e.name;

@@ -319,6 +319,29 @@ TEST_F(ExporterTest, RunsAsAnUnprivilegedUser) {
     EXPECT_TRUE(has(res->body, "\nvora_up 1\n"));
 }
 
+// Another program of the same user listens on the port and lets others share it
+// (SO_REUSEPORT): the exporter must not bind beside it and split the port's connections.
+TEST_F(ExporterTest, DoesNotShareAPortAnotherProgramListensOn) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes), 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 16), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::string at = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    ChildProcess child;
+    ASSERT_TRUE(
+        child.start({VORA_EXPORTER_EXE, "--web.listen-address=" + at}, dir, dir + "/shared.log"));
+    auto m = child.wait_for_log(std::regex("cannot listen on|listening on"), 20s);
+    close(fd);
+    ASSERT_TRUE(m) << child.log();
+    EXPECT_TRUE(has(child.log(), "cannot listen on " + at)) << child.log();
+}
+
 TEST(ExporterCommandLine, HelpVersionAndBadFlags) {
     struct Case {
         std::string args;
@@ -331,6 +354,8 @@ TEST(ExporterCommandLine, HelpVersionAndBadFlags) {
         {"--server '(unclosed'", 2, "Invalid server string: (unclosed"},
         {"--server 'a b'", 2, "Too many servers specified"},
         {"--scrape.timeout=0", 2, "bad scrape timeout"},
+        {"--install-service", 2, "--install-service is for Windows"},
+        {"--uninstall-service", 2, "--uninstall-service is for Windows"},
     };
     std::string dir = make_temp_dir();
     for (const Case& c : cases) {

@@ -113,12 +113,36 @@ TEST(Options, BadFlagsAreRefused) {
         {"--web.telemetry-path", "metrics"},
         {"--web.telemetry-path", "/probe"},
         {"--probe.allow", "lic1"},
+        {"--install-service", "--uninstall-service"},
+        {"--install-service=yes"},
     };
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(parse(args, &error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The service runs with the flags it was installed with, each one argument as given.
+TEST(Options, TheServiceKeepsTheOtherFlags) {
+    std::string error;
+    std::vector<std::string> args{"C:\\VORA\\vora_license_exporter.exe",
+                                  "--server",
+                                  "(a b c)",
+                                  "--install-service",
+                                  "--probe.allow=*.lab:*",
+                                  "--scrape.timeout",
+                                  "5s"};
+    auto o = parse_exporter_options(args, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->install_service);
+    EXPECT_FALSE(o->uninstall_service);
+    EXPECT_EQ(service_arguments(args),
+              (std::vector<std::string>{"--server", "(a b c)", "--probe.allow=*.lab:*",
+                                        "--scrape.timeout", "5s"}));
+    auto removal = parse({"--uninstall-service"}, &error);
+    ASSERT_TRUE(removal) << error;
+    EXPECT_TRUE(removal->uninstall_service);
 }
 
 TEST(Options, ListenAddressesAndDurations) {
