@@ -2,8 +2,8 @@
 // by user.
 import React, { useEffect, useMemo, useState } from "react";
 import {
-    Card, CardBody, FormSelect, FormSelectOption, PageSection, Spinner, TextInput, Toolbar,
-    ToolbarContent, ToolbarItem,
+    Card, CardBody, CardTitle, FormSelect, FormSelectOption, PageSection, Spinner, TextInput, Toolbar,
+    ToolbarContent, ToolbarItem, Title,
 } from "@patternfly/react-core";
 import { Table, Tbody, Td, Th, Thead, Tr } from "@patternfly/react-table";
 import { runVoralic, failed } from "./voralic.js";
@@ -63,6 +63,7 @@ export function Audit() {
     return (
         <PageSection>
             <Card>
+                <CardTitle><Title headingLevel="h2">Audit records</Title></CardTitle>
                 <CardBody>
                     {doc === null && <Spinner size="lg" aria-label="Reading the audit records" />}
                     {doc && failed(doc) && <VoralicMessage message={doc.error} />}

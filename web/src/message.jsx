@@ -7,7 +7,7 @@ export function VoralicMessage({ message, variant = "danger", onClose }) {
         return null;
     const actionClose = onClose ? <Alert.ActionCloseButton onClose={onClose} /> : undefined;
     return (
-        <Alert isInline variant={variant} title={message.title} actionClose={actionClose}
+        <Alert isInline variant={variant} title={message.title} actionClose={actionClose} component="h3"
                className="vora-message">
             {(message.lines ?? []).map((line, i) => <div key={i}>{line}</div>)}
         </Alert>
