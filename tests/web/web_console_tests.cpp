@@ -2,9 +2,9 @@
 // two users who log in through Cockpit's login page (one in vora-license-admin, one not), the
 // page installed as each user's own Cockpit package, and two stand-in servers that serve one
 // product between them. browser.mjs drives the browser; each case is one user's walk.
-#include "ravodu_process.h"
 #include "child_process.h"
 #include "loopback_port.h"
+#include "ravodu_process.h"
 #include "run_program.h"
 #include "temp_folder.h"
 
@@ -58,10 +58,16 @@ std::string server_data(const std::string& mesh) {
            "ADMIN: root admin\nINFO: VORA stand-in license server\n"
            "SUMMARY: Product            Licenses  In use  Waiting\n"
            "SUMMARY: tessaly_cad               10       2        1\n"
-           "SUMMARY: tessaly_mesh " + mesh + "        0\n"
+           "SUMMARY: tessaly_mesh " +
+           mesh +
+           "        0\n"
            "VENDOR: tessaly | Northwind Engineering | tessaly.lic\n"
-           "PRODUCT: tessaly | tessaly_cad | " + license_date(10) + " | Tessaly CAD modeller\n"
-           "PRODUCT: tessaly | tessaly_mesh | " + license_date(400) + " | Tessaly mesh\n"
+           "PRODUCT: tessaly | tessaly_cad | " +
+           license_date(10) +
+           " | Tessaly CAD modeller\n"
+           "PRODUCT: tessaly | tessaly_mesh | " +
+           license_date(400) +
+           " | Tessaly mesh\n"
            "RUN: alice | ws-alice | 4312 | tessaly_cad | Mon Jan  5 09:07\n";
 }
 
@@ -77,15 +83,15 @@ bool accepts(int port) {
 }
 
 bool wait_accepting(int port, std::chrono::seconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(50ms))
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
         if (accepts(port))
             return true;
     return false;
 }
 
 class WebConsole : public ::testing::Test {
-protected:
+  protected:
     static inline fs::path root;
     static inline std::vector<std::unique_ptr<RavoduProcess>> servers;
     static inline std::unique_ptr<ChildProcess> cockpit;
@@ -146,14 +152,16 @@ protected:
     static void make_user(const WebUser& u) {
         run({"/usr/sbin/userdel", "-r", "-f", u.name});
         ASSERT_EQ(run({"/usr/sbin/useradd", "-m", "-s", "/bin/bash", u.name}), 0);
-        ASSERT_EQ(run({"/bin/sh", "-c", "echo \"$1:$2\" | /usr/sbin/chpasswd", "sh", u.name,
-                       u.password}),
-                  0);
-        if (u.admin)
+        ASSERT_EQ(
+            run({"/bin/sh", "-c", "echo \"$1:$2\" | /usr/sbin/chpasswd", "sh", u.name, u.password}),
+            0);
+        if (u.admin) {
             ASSERT_EQ(run({"/usr/sbin/usermod", "-aG", kAdminGroup, u.name}), 0);
+        }
         fs::path page = fs::path("/home") / u.name / ".local/share/cockpit/vora-license";
         fs::create_directories(page);
-        fs::copy(WEB_DIST, page, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(WEB_DIST, page,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::ofstream(page / "manifest.json")
             << R"({"version": 0, "tools": {"index": {"label": "VORA Licenses"}}, "config": {)"
             << R"("voralic": ")" << (root / "bin/voralic").string() << R"(", "environ": [)"
@@ -164,9 +172,9 @@ protected:
     static void start_cockpit() {
         port = FreeLoopbackPort();
         cockpit = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(cockpit->start({COCKPIT_WS, "--no-tls", "--address", "127.0.0.1", "--port",
-                                    std::to_string(port)},
-                                   root.string(), (root / "cockpit-ws.log").string()));
+        ASSERT_TRUE(cockpit->start(
+            {COCKPIT_WS, "--no-tls", "--address", "127.0.0.1", "--port", std::to_string(port)},
+            root.string(), (root / "cockpit-ws.log").string()));
         ASSERT_TRUE(wait_accepting(port, 30s)) << cockpit->log();
     }
 
@@ -178,17 +186,14 @@ protected:
     // browser.mjs's walk for one user: exit 0 when every check held.
     void walk(const WebUser& u) {
         std::vector<std::string> argv = {
-            NODE, BROWSER_SCRIPT, "--modules", WEB_MODULES, "--chromium", CHROMIUM,
-            "--url", "http://127.0.0.1:" + std::to_string(port), "--user", u.name,
-            "--password", u.password, "--shots", SHOTS_DIR,
-            "--scenario", u.admin ? "admin" : "user",
-            "--expect", "servers=" + server_text(0) + "," + server_text(1),
-            "--expect", "product=tessaly_mesh", "--expect", "sums=10/4/0",
-            "--expect", "expiring=tessaly_cad",
-            "--expect", "refusal=You are not a member of vora-license-admin",
+            NODE, BROWSER_SCRIPT, "--modules", WEB_MODULES, "--chromium", CHROMIUM, "--url",
+            "http://127.0.0.1:" + std::to_string(port), "--user", u.name, "--password", u.password,
+            "--shots", SHOTS_DIR, "--scenario", u.admin ? "admin" : "user", "--expect",
+            "servers=" + server_text(0) + "," + server_text(1), "--expect", "product=tessaly_mesh",
+            "--expect", "sums=10/4/0", "--expect", "expiring=tessaly_cad", "--expect",
+            "refusal=You are not a member of vora-license-admin",
             // No system manager in a container without systemd: the page's failure shows.
-            "--expect", "start_message=SERVICE",
-            "--expect", "audit=AUDIT"};
+            "--expect", "start_message=SERVICE", "--expect", "audit=AUDIT"};
         std::string output;
         EXPECT_EQ(RunProgram(argv, output), 0) << output << "\ncockpit-ws:\n" << cockpit->log();
     }
