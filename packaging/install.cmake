@@ -75,6 +75,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${vora_pkg_dir}/debian/copyright
 # A native package's changelog, dated from SOURCE_DATE_EPOCH when set (reproducible builds).
 string(TIMESTAMP vora_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(vora_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+set(PROJECT_PACKAGE_NAME ${VORA_PACKAGE_NAME})
 configure_file(${vora_pkg_dir}/debian/changelog.in ${vora_changelog} @ONLY)
 add_custom_command(OUTPUT ${vora_changelog}.gz
   COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${vora_changelog} ${vora_changelog}.gz
@@ -94,4 +95,22 @@ if(TARGET vora_license_exporter)
                 ${vora_pkg_dir}/exporter/vora-alerts-test.yml
                 ${vora_pkg_dir}/exporter/grafana-dashboard.json
           DESTINATION ${VORA_DOC_DIR}/examples/exporter)
+endif()
+
+# The web console's Cockpit package, a Debian package of its own (cockpit-vora-license).
+if(TARGET vora-web)
+  set(VORA_WEB_PACKAGE_NAME cockpit-vora-license)
+  set(vora_web_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VORA_WEB_PACKAGE_NAME})
+  install(DIRECTORY ${VORA_WEB_DIST}/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/cockpit/vora-license
+          COMPONENT web)
+  set(vora_web_changelog ${CMAKE_BINARY_DIR}/packaging/web/changelog)
+  set(PROJECT_PACKAGE_NAME ${VORA_WEB_PACKAGE_NAME})
+  configure_file(${vora_pkg_dir}/debian/changelog.in ${vora_web_changelog} @ONLY)
+  add_custom_command(OUTPUT ${vora_web_changelog}.gz
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${vora_web_changelog} ${vora_web_changelog}.gz
+    DEPENDS ${vora_web_changelog}
+    VERBATIM)
+  add_custom_target(vora-web-changelog ALL DEPENDS ${vora_web_changelog}.gz)
+  install(FILES ${vora_web_changelog}.gz ${vora_pkg_dir}/debian/copyright
+          DESTINATION ${vora_web_doc} COMPONENT web)
 endif()

@@ -30,4 +30,25 @@ set(vora_debian_dir ${CMAKE_CURRENT_LIST_DIR}/debian)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${vora_debian_dir}/postinst ${vora_debian_dir}/prerm ${vora_debian_dir}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# With the web console, a second package from the same build: cockpit-vora-license, the page
+# alone (architecture-independent), on top of Cockpit's bridge and the program's package of the
+# same version, whose voralic it runs.
+if(TARGET vora-web)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified web)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME ${VORA_PACKAGE_NAME})
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_CONTROL_EXTRA ${CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA})
+  unset(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA)
+  set(CPACK_DEBIAN_WEB_PACKAGE_NAME ${VORA_WEB_PACKAGE_NAME})
+  set(CPACK_DEBIAN_WEB_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_WEB_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_WEB_PACKAGE_DEPENDS
+      "cockpit-bridge, ${VORA_PACKAGE_NAME} (= ${PROJECT_VERSION})")
+  set(CPACK_COMPONENT_WEB_DESCRIPTION
+      "web console of the VORA License Manager, a page in Cockpit\n"
+      "The VORA License Manager's page in Cockpit, the web console for Linux servers: the\n"
+      "license servers and their products, the license service and the administrators'\n"
+      "audit records, from a browser, through the program's voralic.")
+  string(JOIN "" CPACK_COMPONENT_WEB_DESCRIPTION ${CPACK_COMPONENT_WEB_DESCRIPTION})
+endif()
 include(CPack)

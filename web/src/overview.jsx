@@ -1,0 +1,179 @@
+// Overview: every server voralic would offer and those the administrator adds, up or down
+// with its version, and per product the licenses in use and waiting summed over the servers.
+import React, { useCallback, useEffect, useState } from "react";
+import {
+    Button, Card, CardBody, CardTitle, Flex, Form, FormGroup, Label, PageSection,
+    Spinner, TextInput, Title,
+} from "@patternfly/react-core";
+import { Table, Tbody, Td, Th, Thead, Tr } from "@patternfly/react-table";
+import { runVoralic, failed } from "./voralic.js";
+import { dateText, productExpiries, summaryRows, sumProducts, expiryMark } from "./report.js";
+import { VoralicMessage } from "./message.jsx";
+
+const ADDED_KEY = "vora-license:added-servers";
+
+function readAdded() {
+    try {
+        const list = JSON.parse(window.localStorage.getItem(ADDED_KEY) ?? "[]");
+        return Array.isArray(list) ? list.filter(s => typeof s === "string") : [];
+    } catch (_) {
+        return [];
+    }
+}
+
+function writeAdded(list) {
+    window.localStorage.setItem(ADDED_KEY, JSON.stringify(list));
+}
+
+// One server's state: its version answer, then its summary and the vendors' expiry dates.
+async function probeServer(server, added) {
+    const version = await runVoralic(["version"], { server });
+    if (failed(version))
+        return { server, added, up: false, failure: version.error?.title ?? "No answer" };
+    return { ...(await readProducts(server)), added, up: true, version: version.version_text };
+}
+
+async function readProducts(server) {
+    const [summary, vendors] = await Promise.all([
+        runVoralic(["summary"], { server }),
+        runVoralic(["vendors"], { server }),
+    ]);
+    return {
+        server,
+        products: failed(summary) ? [] : summaryRows(summary.lines.slice(1)),
+        expiries: failed(vendors) ? {} : productExpiries(vendors.lines),
+        problem: failed(summary) ? summary.error : null,
+    };
+}
+
+async function readOverview(added) {
+    const list = await runVoralic(["servers"]);
+    const offered = (list.servers ?? []).map(s => s.server);
+    const extra = added.filter(s => !offered.includes(s));
+    const listProblem = list.servers ? [] : [{ server: "", up: false, problem: list.error }];
+    return Promise.all([
+        ...listProblem,
+        ...(list.servers ?? []).map(s => s.failure
+            ? { server: s.server, up: false, failure: s.failure }
+            : readProducts(s.server).then(p => ({ ...p, up: true, version: s.version_text }))),
+        ...extra.map(s => probeServer(s, true)),
+    ]);
+}
+
+function ServerTable({ servers, onRemove }) {
+    return (
+        <Table aria-label="Servers" variant="compact">
+            <Thead><Tr><Th>Server</Th><Th>State</Th><Th>Version</Th><Th screenReaderText="Actions" /></Tr></Thead>
+            <Tbody>
+                {servers.map(s => (
+                    <Tr key={s.server}>
+                        <Td dataLabel="Server">{s.server}</Td>
+                        <Td dataLabel="State">
+                            {s.up
+                                ? <Label color="green">Up</Label>
+                                : <><Label color="red">Down</Label> {s.failure}</>}
+                        </Td>
+                        <Td dataLabel="Version">{s.version ?? ""}</Td>
+                        <Td dataLabel="Actions" isActionCell>
+                            {s.added &&
+                                <Button variant="link" onClick={() => onRemove(s.server)}
+                                        aria-label={`Remove ${s.server}`}>Remove</Button>}
+                        </Td>
+                    </Tr>
+                ))}
+            </Tbody>
+        </Table>
+    );
+}
+
+function ExpiryCell({ expires }) {
+    if (!expires)
+        return "";
+    const text = dateText(expires);
+    const mark = expiryMark(expires);
+    if (mark === "expired")
+        return <><span>{text}</span> <Label color="red">Expired</Label></>;
+    if (mark === "soon")
+        return <><span>{text}</span> <Label color="orange">Expires within 30 days</Label></>;
+    return text;
+}
+
+function ProductTable({ products }) {
+    return (
+        <Table aria-label="Products" variant="compact">
+            <Thead>
+                <Tr><Th>Product</Th><Th>Servers</Th><Th>Licenses</Th><Th>In use</Th><Th>Waiting</Th><Th>Expires</Th></Tr>
+            </Thead>
+            <Tbody>
+                {products.map(p => (
+                    <Tr key={p.product}>
+                        <Td dataLabel="Product">{p.product}</Td>
+                        <Td dataLabel="Servers">{p.servers.join(", ")}</Td>
+                        <Td dataLabel="Licenses">{p.licenses}</Td>
+                        <Td dataLabel="In use">{p.inUse}</Td>
+                        <Td dataLabel="Waiting">{p.waiting}</Td>
+                        <Td dataLabel="Expires"><ExpiryCell expires={p.expires} /></Td>
+                    </Tr>
+                ))}
+            </Tbody>
+        </Table>
+    );
+}
+
+function AddServer({ onAdd }) {
+    const [text, setText] = useState("");
+    const submit = event => {
+        event.preventDefault();
+        if (text.trim())
+            onAdd(text.trim());
+        setText("");
+    };
+    return (
+        <Form isHorizontal onSubmit={submit}>
+            <FormGroup label="Add a server" fieldId="vora-add-server">
+                <Flex>
+                    <TextInput id="vora-add-server" value={text} onChange={(_e, v) => setText(v)}
+                               placeholder="host or port@host" />
+                    <Button type="submit" variant="secondary">Add</Button>
+                </Flex>
+            </FormGroup>
+        </Form>
+    );
+}
+
+export function Overview() {
+    const [added, setAdded] = useState(readAdded);
+    const [servers, setServers] = useState(null);
+    const refresh = useCallback(() => {
+        setServers(null);
+        readOverview(added).then(setServers);
+    }, [added]);
+    useEffect(refresh, [refresh]);
+
+    const change = list => { writeAdded(list); setAdded(list) };
+    const problems = (servers ?? []).filter(s => s.problem);
+    const listProblem = problems.find(s => !s.server);
+    return (
+        <PageSection>
+            <Card>
+                <CardTitle><Title headingLevel="h2">Servers</Title></CardTitle>
+                <CardBody>
+                    {listProblem && <VoralicMessage message={listProblem.problem} />}
+                    {servers === null
+                        ? <Spinner size="lg" aria-label="Reading the servers" />
+                        : <ServerTable servers={servers.filter(s => s.server)}
+                                       onRemove={s => change(added.filter(a => a !== s))} />}
+                    <AddServer onAdd={s => added.includes(s) || change([...added, s])} />
+                    <Button variant="secondary" onClick={refresh}>Refresh</Button>
+                </CardBody>
+            </Card>
+            <Card>
+                <CardTitle><Title headingLevel="h2">Products</Title></CardTitle>
+                <CardBody>
+                    {problems.filter(s => s.server).map(s => <VoralicMessage key={s.server} message={s.problem} variant="warning" />)}
+                    {servers !== null && <ProductTable products={sumProducts(servers.filter(s => s.up))} />}
+                </CardBody>
+            </Card>
+        </PageSection>
+    );
+}
