@@ -1,5 +1,6 @@
-// The audit records of a license import, a license request and the end of a job, each done once
-// through the page's work as the window does it and once through voralic, read back with
+// The audit records of a license import, a license request, the end of a job and each change of
+// the service, each done once through the page's work as the window does it and once through
+// voralic, read back with
 // voralic audit from the journal of a booted system (scripts/with-system-systemd): both records
 // of each, with their face, target and result, and never the license's contents nor the
 // job-end key.
@@ -8,6 +9,7 @@
 #include "admin/request/license_file.h"
 #include "admin/request/license_request.h"
 #include "admin/servers/job_end.h"
+#include "admin/service/service_control_work.h"
 #include "booted_system.h"
 #include "page_test_util.h"
 #include "platform/last_error.h"
@@ -59,9 +61,10 @@ std::vector<Json> records_since(int64_t since_usec, const std::string& dir) {
     return found;
 }
 
+// A detail of "*" matches any.
 bool matches(const Json& r, const Expected& e) {
     return r["action"] == e.action && r["target"] == e.target && r["face"] == e.face &&
-           r["result"] == e.result && r["detail"] == e.detail;
+           r["result"] == e.result && (e.detail == "*" || r["detail"] == e.detail);
 }
 
 // Waits until every expected record is readable (journald takes each in its own time), 30 s at
@@ -92,6 +95,18 @@ std::string demo_data(const std::string& admin) {
 }
 
 using AuditedChanges = BootedSystem;
+
+// Each expected record is read back exactly once.
+void expect_each_once(const std::vector<Expected>& expected, int64_t since,
+                      const std::string& dir) {
+    std::vector<Json> records = await_all(expected, since, dir);
+    for (const Expected& e : expected) {
+        size_t n = 0;
+        for (const Json& r : records)
+            n += matches(r, e);
+        EXPECT_EQ(n, 1u) << e.action << " " << e.target << " " << e.face << " " << e.result;
+    }
+}
 
 } // namespace
 
@@ -175,4 +190,48 @@ TEST_F(AuditedChanges, EachChangeFromTheWindowAndFromVoralic) {
         }
     }
     EXPECT_EQ(read_text(license), "HOST: localhost\n" + secret + " voralic\n");
+}
+
+// The service page's four buttons as the window presses them and voralic's service verbs, on
+// the license service of the system manager: done when the change was made, failed when the
+// service was not in a state for it.
+TEST_F(AuditedChanges, EachServiceChangeFromTheWindowAndFromVoralic) {
+    ScratchDir scratch;
+    const std::string dir = scratch.root.string();
+    const std::string service = kLicenseServiceName;
+    const Env env{{"VORA_SERVICE_MANAGER", "system"}};
+    ServiceUninstall(service);
+    FakeDialogs window;
+    const PageDialogs window_dialogs = window.dialogs();
+    auto press = [&](const char* button, AuditResult wanted) {
+        ServiceControlOutcome o = RunServiceControl(button, window_dialogs, service);
+        EXPECT_EQ(o.result.result, wanted) << button << ": " << o.result.title;
+    };
+    auto voralic = [&](const char* verb, int status) {
+        VoralicRun run = run_voralic({"service", verb}, dir, env);
+        EXPECT_EQ(run.status, status) << verb << ": " << run.err;
+    };
+    const int64_t since = now_usec();
+    press("Install", AuditResult::Done); // RAVODU.EXE beside this program
+    voralic("install", 10);              // installed already
+    voralic("uninstall", 0);
+    press("Uninstall", AuditResult::Failed); // not installed
+    // The installation the package makes, which the service can run from.
+    ASSERT_EQ(ServiceInstallPath(service, service_exe), kServiceInstalled)
+        << platform_last_error_text();
+    press("Start", AuditResult::Done);
+    voralic("stop", 0);
+    voralic("start", 0);
+    press("Stop", AuditResult::Done);
+    ServiceUninstall(service);
+
+    expect_each_once({{"service-install", service, "window", "done", "*"},
+                      {"service-install", service, "voralic", "failed", "*"},
+                      {"service-uninstall", service, "voralic", "done", "*"},
+                      {"service-uninstall", service, "window", "failed", "*"},
+                      {"service-start", service, "window", "done", "*"},
+                      {"service-stop", service, "voralic", "done", "*"},
+                      {"service-start", service, "voralic", "done", "*"},
+                      {"service-stop", service, "window", "done", "*"}},
+                     since, dir);
 }
