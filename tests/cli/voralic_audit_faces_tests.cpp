@@ -1,16 +1,18 @@
-// The audit records of a license import, a license request, the end of a job and each change of
-// the service, each done once through the page's work as the window does it and once through
-// voralic, read back with
-// voralic audit from the journal of a booted system (scripts/with-system-systemd): both records
-// of each, with their face, target and result, and never the license's contents nor the
-// job-end key.
+// The audit records of a license import, a license request, the end of a job, each change of
+// the service, a New Installation and an Upgrade, each done once through the page's work as the
+// window does it and once through voralic, read back with voralic audit from the journal of a
+// booted system (scripts/with-system-systemd): both records of each, with their face, target and
+// result, and never the license's contents nor the job-end key.
 #include "voralic_run.h"
 
+#include "admin/installer/installer_install.h"
+#include "admin/installer/installer_upgrade.h"
 #include "admin/request/license_file.h"
 #include "admin/request/license_request.h"
 #include "admin/servers/job_end.h"
 #include "admin/service/service_control_work.h"
 #include "booted_system.h"
+#include "installer_test_util.h"
 #include "page_test_util.h"
 #include "platform/last_error.h"
 #include "ravodu_process.h"
@@ -233,5 +235,49 @@ TEST_F(AuditedChanges, EachServiceChangeFromTheWindowAndFromVoralic) {
                       {"service-stop", service, "voralic", "done", "*"},
                       {"service-start", service, "voralic", "done", "*"},
                       {"service-stop", service, "window", "done", "*"}},
+                     since, dir);
+}
+
+// The installer's New Installation and Upgrade from one payload, through its work as the window
+// does them and through voralic --payload.
+TEST_F(AuditedChanges, EachInstallationFromTheWindowAndFromVoralic) {
+    ScratchDir scratch;
+    const std::string dir = scratch.root.string();
+    const std::string service = kLicenseServiceName;
+    const Env env{{"VORA_SERVICE_MANAGER", "system"}};
+    write_text(scratch.path("NEWS"), "upgraded\n");
+    ASSERT_TRUE(PackArchive({{"file", "RAVODU.EXE", "0755", service_exe},
+                             {"file", "NEWS", "0644", scratch.path("NEWS")}},
+                            scratch.path("setup")));
+    ServiceUninstall(service);
+    ASSERT_EQ(ServiceInstallPath(service, service_exe), kServiceInstalled)
+        << platform_last_error_text();
+    for (const char* folder : {"window_copy", "voralic_copy"})
+        fs::create_directory(scratch.path(folder));
+    OpenInstaller installer;
+    ASSERT_TRUE(installer.Open(scratch.path("setup")));
+    installer.state.open_folder = false; // no desktop here to show the folder
+    FakeDialogs window;
+    const PageDialogs window_dialogs = window.dialogs();
+
+    const int64_t since = now_usec();
+    ActionOutcome copied =
+        InstallNewCopy(installer.state, window_dialogs, scratch.path("window_copy"), false, false);
+    EXPECT_EQ(copied.result, AuditResult::Done) << copied.title;
+    ActionOutcome upgraded = UpgradeInstallation(installer.state, window_dialogs, false);
+    EXPECT_EQ(upgraded.result, AuditResult::Done) << upgraded.title;
+    for (const Lines& args :
+         {Lines{"--payload", scratch.path("setup"), "install", scratch.path("voralic_copy")},
+          Lines{"--payload", scratch.path("setup"), "upgrade"}}) {
+        VoralicRun run = run_voralic(args, dir, env);
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(args) << run.err;
+    }
+    ServiceUninstall(service);
+
+    const std::string installed = install_dir.string();
+    expect_each_once({{"new-installation", scratch.path("window_copy"), "window", "done", "*"},
+                      {"upgrade", installed, "window", "done", "*"},
+                      {"new-installation", scratch.path("voralic_copy"), "voralic", "done", "*"},
+                      {"upgrade", installed, "voralic", "done", "*"}},
                      since, dir);
 }
