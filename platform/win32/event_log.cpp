@@ -1,5 +1,6 @@
 #include "platform/win32/event_log.h"
 
+#include "platform/win32/event_user.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 
@@ -31,7 +32,7 @@ WORD win32_type(EventType type) {
 
 } // namespace
 
-bool platform_register_event_source(const std::wstring& source) {
+bool platform_register_event_source(const std::wstring& source, const std::wstring& message_file) {
     HKEY key = nullptr;
     if (failed(RegCreateKeyExW(HKEY_LOCAL_MACHINE, source_key(source).c_str(), 0, nullptr, 0,
                                KEY_SET_VALUE, nullptr, &key, nullptr)))
@@ -39,6 +40,11 @@ bool platform_register_event_source(const std::wstring& source) {
     const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
     bool ok = !failed(RegSetValueExW(key, L"TypesSupported", 0, REG_DWORD,
                                      reinterpret_cast<const BYTE*>(&types), sizeof types));
+    if (ok && !message_file.empty())
+        ok = !failed(
+            RegSetValueExW(key, L"EventMessageFile", 0, REG_EXPAND_SZ,
+                           reinterpret_cast<const BYTE*>(message_file.c_str()),
+                           static_cast<DWORD>((message_file.size() + 1) * sizeof(wchar_t))));
     RegCloseKey(key);
     return ok;
 }
@@ -59,7 +65,8 @@ bool platform_report_event(const std::wstring& source, EventType type, unsigned 
     std::vector<LPCWSTR> pointers;
     for (const std::wstring& s : wide)
         pointers.push_back(s.c_str());
-    const BOOL ok = ReportEventW(log, win32_type(type), 0, id, nullptr,
+    std::vector<unsigned char> sid = process_user_sid();
+    const BOOL ok = ReportEventW(log, win32_type(type), 0, id, sid.empty() ? nullptr : sid.data(),
                                  static_cast<WORD>(pointers.size()), 0, pointers.data(), nullptr);
     DeregisterEventSource(log);
     return ok != FALSE;

@@ -5,7 +5,7 @@
 #include "admin/audit/audit_bounds.h"
 #include "admin/audit/audit_ids.h"
 #include "admin/audit/event_fields.h"
-#include "admin/audit/win32/event_user.h"
+#include "platform/win32/event_user.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 

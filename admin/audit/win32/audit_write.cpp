@@ -4,21 +4,18 @@
 
 #include "admin/audit/audit_ids.h"
 #include "admin/audit/event_fields.h"
-#include "admin/audit/win32/event_user.h"
-#include "platform/win32/wide.h"
-
-#include <windows.h>
+#include "platform/win32/event_log.h"
 
 namespace {
 
-WORD event_type(AuditResult result) {
+EventType event_type(AuditResult result) {
     switch (result) {
     case AuditResult::Done:
-        return EVENTLOG_INFORMATION_TYPE;
+        return EventType::Information;
     case AuditResult::Refused:
-        return EVENTLOG_WARNING_TYPE;
+        return EventType::Warning;
     default:
-        return EVENTLOG_ERROR_TYPE;
+        return EventType::Error;
     }
 }
 
@@ -26,19 +23,6 @@ WORD event_type(AuditResult result) {
 
 bool audit_write(const AuditRecord& record) {
     const AuditRecord r = audit_cleaned(record);
-    HANDLE source = RegisterEventSourceW(nullptr, kAuditEventSource);
-    if (!source)
-        return false;
-    std::vector<std::wstring> strings;
-    for (const std::string& s : event_strings(r))
-        strings.push_back(platform_wide(s));
-    std::vector<LPCWSTR> pointers;
-    for (const std::wstring& s : strings)
-        pointers.push_back(s.c_str());
-    std::vector<unsigned char> sid = process_user_sid();
-    const BOOL ok = ReportEventW(source, event_type(r.result), 0, audit_event_id(r.action),
-                                 sid.empty() ? nullptr : sid.data(),
-                                 static_cast<WORD>(pointers.size()), 0, pointers.data(), nullptr);
-    DeregisterEventSource(source);
-    return ok != FALSE;
+    return platform_report_event(kAuditEventSource, event_type(r.result), audit_event_id(r.action),
+                                 event_strings(r));
 }

@@ -4,7 +4,7 @@
 #include "admin/audit/audit_read.h"
 #include "admin/audit/audit_source.h"
 #include "admin/audit/audit_write.h"
-#include "admin/audit/win32/event_user.h"
+#include "platform/win32/event_user.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "admin/audit/win32/event_user.h"
+#include "platform/win32/event_user.h"
 
 #include "platform/win32/wide.h"
 
