@@ -57,11 +57,8 @@ struct VoralicLicense : ::testing::Test {
     void SetUp() override {
         if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
-        setenv("VORA_SERVICE_MANAGER", "user", 1);
-        scratch =
-            fs::path(getenv("HOME")) / ("scratch-voralic-license-" + std::to_string(getpid()));
+        scratch = ServiceScratchFolder("scratch-voralic-license-");
         install = scratch / "install";
-        fs::create_directories(install);
         exe = (install / "RAVODU.EXE").string();
         license = (install / "server_data").string();
         fs::copy_file(VORA_RAVODU_PATH, exe);

@@ -61,12 +61,7 @@ struct VoralicService : ::testing::Test {
     void SetUp() override {
         if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
-        setenv("VORA_SERVICE_MANAGER", "user", 1);
-        const char* home = getenv("HOME");
-        ASSERT_TRUE(home);
-        // The user manager runs the service from the home folder it may see.
-        scratch = MakeTempFolder("voralic-service-", home);
-        fs::create_directories(scratch / "install");
+        scratch = ServiceScratchFolder("voralic-service-");
         service_exe = (scratch / "install/RAVODU.EXE").string();
         fs::copy_file(built_server, service_exe);
         std::ofstream(scratch / "install/server_data")

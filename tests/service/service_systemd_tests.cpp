@@ -43,11 +43,7 @@ struct RealSystemd : ::testing::Test {
         // Only ever the private instance: never the machine's system manager.
         if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
-        setenv("VORA_SERVICE_MANAGER", "user", 1);
-        const char* home = getenv("HOME");
-        ASSERT_TRUE(home);
-        scratch = fs::path(home) / ("scratch-" + unit);
-        fs::create_directories(scratch / "install");
+        scratch = ServiceScratchFolder("scratch-" + unit);
         fs::copy_file(built_exe, scratch / "install" / built_exe.filename());
         service_exe = (scratch / "install" / built_exe.filename()).string();
         std::ofstream(scratch / "install" / "server_data")

@@ -1,10 +1,13 @@
 #include "private_systemd.h"
 
+#include "temp_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <stdexcept>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -18,6 +21,16 @@ const char* const launcherDataHome = [] {
 }();
 
 } // namespace
+
+std::filesystem::path ServiceScratchFolder(const std::string& prefix) {
+    setenv("VORA_SERVICE_MANAGER", "user", 1);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+        throw std::runtime_error("the private instance gave no HOME");
+    std::filesystem::path scratch = MakeTempFolder(prefix, home);
+    std::filesystem::create_directories(scratch / "install");
+    return scratch;
+}
 
 bool InPrivateSystemd() {
     return std::getenv("VORA_IN_PRIVATE_MOUNTS") != nullptr;

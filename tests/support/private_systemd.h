@@ -13,6 +13,11 @@ bool InPrivateSystemd();
 // harness that moves the XDG directories for its tests calls this to give it back.
 void RestoreLauncherDataHome();
 
+// A test's own folder for a service the private instance runs: a new folder in the home folder
+// the instance may see, with an empty "install" folder in it. Also makes the service layer use
+// that user manager (VORA_SERVICE_MANAGER=user). Call it only inside the private instance.
+std::filesystem::path ServiceScratchFolder(const std::string& prefix);
+
 // A service name no other test process uses at the same time.
 std::string UniqueServiceName(const std::string& prefix);
 

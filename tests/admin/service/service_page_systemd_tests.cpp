@@ -42,12 +42,8 @@ struct ServicePage : ::testing::Test {
     void SetUp() override {
         if (!InPrivateSystemd())
             GTEST_SKIP() << "run through scripts/with-user-systemd";
-        setenv("VORA_SERVICE_MANAGER", "user", 1);
-        const char* home = getenv("HOME");
-        ASSERT_TRUE(home);
-        scratch = fs::path(home) / ("scratch-" + unit);
+        scratch = ServiceScratchFolder("scratch-" + unit);
         install_dir = scratch / "install";
-        fs::create_directories(install_dir);
         service_exe = (install_dir / "RAVODU.EXE").string();
         std::ofstream(install_dir / "server_data")
             << "HOST: localhost\nPORT: " << FreeLoopbackPort() << "\n";
