@@ -3,12 +3,12 @@
 
 #include "child_process.h"
 #include "platform/run_program.h"
+#include "terminal_program.h"
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,20 +113,11 @@ VoralicRun run_voralic_on_terminal(const std::vector<std::string>& args, const s
                                    const std::vector<std::string>& answers) {
     std::vector<std::string> argv = {VORALIC_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argv_at;
-    for (std::string& a : argv)
-        argv_at.push_back(a.data());
-    argv_at.push_back(nullptr);
     VoralicRun run;
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        if (chdir(dir.c_str()) == 0)
-            execv(argv_at[0], argv_at.data());
-        _exit(127);
-    }
-    if (pid < 0)
+    TerminalProgram voralic;
+    if (!StartOnTerminal(argv, dir, voralic))
         return run;
+    const int terminal = voralic.terminal;
     const auto start = Clock::now();
     const auto until = start + std::chrono::seconds(60);
     size_t answered = 0, seen = 0;
@@ -140,13 +131,7 @@ VoralicRun run_voralic_on_terminal(const std::vector<std::string>& args, const s
                 break;
         }
     }
-    if (Clock::now() >= until)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    close(terminal);
+    run.status = EndTerminalProgram(voralic, Clock::now() >= until);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

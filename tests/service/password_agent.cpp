@@ -1,8 +1,10 @@
 #include "password_agent.h"
 
+#include "terminal_program.h"
+
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,19 +65,18 @@ bool StartPasswordAgent(PasswordAgent& agent, const std::string& password) {
     int notify[2];
     if (pipe(notify) != 0)
         return false;
-    agent.pid = forkpty(&agent.terminal, nullptr, nullptr, nullptr);
-    if (agent.pid == 0) {
-        close(notify[0]);
-        // Without --process the agent serves its parent: this test program.
-        std::string fd = std::to_string(notify[1]);
-        execlp("pkttyagent", "pkttyagent", "--notify-fd", fd.c_str(), nullptr);
-        _exit(127);
-    }
+    fcntl(notify[0], F_SETFD, FD_CLOEXEC); // the agent keeps only its end
+    // Without --process the agent serves its parent: this test program.
+    TerminalProgram program;
+    const bool started =
+        StartOnTerminal({"pkttyagent", "--notify-fd", std::to_string(notify[1])}, "", program);
     close(notify[1]);
-    if (agent.pid < 0) {
+    if (!started) {
         close(notify[0]);
         return false;
     }
+    agent.pid = program.pid;
+    agent.terminal = program.terminal;
     agent.reader = std::thread(read_terminal, &agent, password);
     bool registered = wait_registered(notify[0]);
     close(notify[0]);
@@ -84,16 +85,13 @@ bool StartPasswordAgent(PasswordAgent& agent, const std::string& password) {
 }
 
 void StopPasswordAgent(PasswordAgent& agent) {
-    if (agent.pid > 0) {
+    if (agent.pid > 0)
         kill(agent.pid, SIGTERM);
-        while (waitpid(agent.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
     agent.stopping = true;
     if (agent.reader.joinable())
         agent.reader.join();
-    if (agent.terminal >= 0)
-        close(agent.terminal);
+    TerminalProgram program{agent.pid, agent.terminal};
+    EndTerminalProgram(program, false);
     agent.pid = -1;
     agent.terminal = -1;
 }
