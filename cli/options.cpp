@@ -43,7 +43,7 @@ std::string needs(const std::string& command) {
     if (command == "kill")
         return "kill needs at least one PID@HOST";
     if (command == "service")
-        return "service needs one of status, install, uninstall, start, stop";
+        return "service needs one of status, log, install, uninstall, start, stop";
     if (command == "install")
         return "install needs one DIR";
     if (command == "license")

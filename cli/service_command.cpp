@@ -4,6 +4,7 @@
 #include "cli/service_command.h"
 #include "admin/service/service_control_work.h"
 #include "admin/service/service_status.h"
+#include "admin/service/service_utility_work.h"
 #include "cli/cli_dialogs.h"
 #include "service/service_control.h"
 
@@ -43,10 +44,27 @@ void run_status(CommandOutcome& out) {
     out.data["lines"] = out.lines;
 }
 
+// The lines of the server's log that `service log` prints: the end of a busy day's log.
+constexpr int kServiceLogLines = 100;
+
+void run_log(const CliOptions& options, CommandOutcome& out) {
+    CliDialogs face;
+    std::optional<std::vector<std::string>> lines =
+        ServiceLogTail(cli_page_dialogs(options, face), kServiceLogLines);
+    out.data["service"] = kLicenseServiceName;
+    if (!lines) {
+        const PageMessage& why = face.messages.back();
+        fail(out, {why.title, why.lines}, kExitServiceFailed);
+        return;
+    }
+    out.lines = *lines;
+    out.data["lines"] = *lines;
+}
+
 } // namespace
 
 bool is_service_command(const std::string& name) {
-    return name == "status" || find_action(name);
+    return name == "status" || name == "log" || find_action(name);
 }
 
 void run_service(const CliOptions& options, CommandOutcome& out) {
@@ -54,6 +72,10 @@ void run_service(const CliOptions& options, CommandOutcome& out) {
     out.data["action"] = what;
     if (what == "status") {
         run_status(out);
+        return;
+    }
+    if (what == "log") {
+        run_log(options, out);
         return;
     }
     CliDialogs face;

@@ -1,4 +1,4 @@
-// voralic service status|install|uninstall|start|stop, and voralic install DIR and upgrade from
+// voralic service status|log|install|uninstall|start|stop, and voralic install DIR and upgrade from
 // an installer's payload.
 #pragma once
 

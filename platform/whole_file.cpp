@@ -3,6 +3,7 @@
 #include "platform/last_error.h"
 #include "platform/path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -167,28 +168,61 @@ void remove_file_quietly(const std::string& path) {
     unlink(path.c_str());
 }
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
-                                           FinalLink link, std::size_t limit) {
+namespace {
+
+// The regular file at path open for reading, with its status; -1 with the reason set.
+int open_regular(const std::string& path, FinalLink link, struct stat& st, std::string* error) {
     const bool follow = link == FinalLink::follow;
     // Looked at before it is opened: opening a device can do something by itself.
-    struct stat st;
-    if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
-        failed(errno, error);
-        return std::nullopt;
-    }
+    if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
+        return failed(errno, error), -1;
     if (!regular(st, error))
-        return std::nullopt;
+        return -1;
     // O_NONBLOCK: what was swapped in meanwhile must not hold us up before fstat refuses it.
-    Fd fd(open(path.c_str(),
-               O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
-    if (fd.fd < 0) {
-        failed(errno, error, errno == ELOOP && !follow ? kNotFollowed : nullptr);
-        return std::nullopt;
+    int fd = open(path.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return failed(errno, error, errno == ELOOP && !follow ? kNotFollowed : nullptr), -1;
+    if (fstat(fd, &st) != 0 || !regular(st, error)) {
+        close(fd);
+        return -1;
     }
+    return fd;
+}
+
+} // namespace
+
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
+                                           FinalLink link, std::size_t limit) {
+    struct stat st;
+    Fd fd(open_regular(path, link, st, error));
     std::string bytes;
-    if (fstat(fd.fd, &st) != 0 || !regular(st, error) || !within(st.st_size, limit, error) ||
-        !read_all(fd.fd, bytes, limit, error))
+    if (fd.fd < 0 || !within(st.st_size, limit, error) || !read_all(fd.fd, bytes, limit, error))
         return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> read_file_part(const std::string& path, uint64_t offset,
+                                          std::size_t count, std::string* error) {
+    struct stat st;
+    Fd fd(open_regular(path, FinalLink::refuse, st, error));
+    if (fd.fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buf[65536];
+    while (bytes.size() < count) {
+        const size_t want = std::min(sizeof buf, count - bytes.size());
+        ssize_t n = pread(fd.fd, buf, want, static_cast<off_t>(offset + bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed(errno, error);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
     return bytes;
 }
 

@@ -32,6 +32,12 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
                                            FinalLink link = FinalLink::refuse,
                                            std::size_t limit = SIZE_MAX);
 
+// Up to `count` of the file's bytes from `offset` on (fewer where the file ends first), the
+// file taken as read_whole_file takes it: a regular file only, never through a final link nor
+// waiting on a FIFO. For reading a file that grows, such as a log, from where it was.
+std::optional<std::string> read_file_part(const std::string& path, uint64_t offset,
+                                          std::size_t count, std::string* error = nullptr);
+
 enum class WholeFileWrite {
     // Written and synced beside path, then renamed over path: whoever reads path finds the old
     // bytes or the new ones, never a part, and a failure loses nothing. A link at path is

@@ -69,3 +69,18 @@ void RunServiceUtility(const std::string& buttonText, const PageDialogs& dialogs
     if (document)
         open_document(dialogs, buttonText, *document, params);
 }
+
+std::optional<std::vector<std::string>> ServiceLogTail(const PageDialogs& dialogs, int maxLines,
+                                                       const std::string& service) {
+    auto binary = ServiceGetBinaryPath(service);
+    if (!binary) {
+        ShowMessageThrough(dialogs, {kOpenLogTitle, {"Service not installed."}});
+        return std::nullopt;
+    }
+    const std::string log_path = ServiceLogPath(*binary);
+    std::optional<std::vector<std::string>> lines = LastLogLines(log_path, maxLines);
+    if (!lines)
+        ShowMessageThrough(
+            dialogs, {"OPEN VORALN LOG", {"Cannot open ravodu.log", log_path, LastErrorText()}});
+    return lines;
+}

@@ -105,38 +105,45 @@ void remove_file_quietly(const std::string& path) {
     DeleteFileW(platform_wide(path).c_str());
 }
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
-                                           FinalLink link, std::size_t limit) {
+namespace {
+
+// The regular file at path open for reading, with its size; an invalid handle with the reason
+// set.
+HANDLE open_regular(const std::string& path, FinalLink link, uint64_t& size, std::string* error) {
     DWORD flags = link == FinalLink::refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
-    Handle h(CreateFileW(platform_wide(path).c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (h.h == INVALID_HANDLE_VALUE) {
+    HANDLE h = CreateFileW(platform_wide(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
         win32_failed(error);
-        return std::nullopt;
+        return h;
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h.h, &info)) {
+    bool ok = GetFileInformationByHandle(h, &info);
+    if (!ok)
         win32_failed(error);
-        return std::nullopt;
-    }
-    if (!regular(info.dwFileAttributes, error))
-        return std::nullopt;
-    if (GetFileType(h.h) != FILE_TYPE_DISK) {
+    ok = ok && regular(info.dwFileAttributes, error);
+    if (ok && GetFileType(h) != FILE_TYPE_DISK) {
         failed(EINVAL, kNotRegular, error);
-        return std::nullopt;
+        ok = false;
     }
+    if (!ok) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return h;
+}
+
+// Up to count bytes from where the handle is.
+std::optional<std::string> read_up_to(HANDLE h, std::size_t count, std::string* error) {
     std::string bytes;
     char buf[65536];
-    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    for (;;) {
-        if (size > limit || bytes.size() > limit) {
-            const std::string text = "Is larger than " + std::to_string(limit) + " bytes";
-            failed(EFBIG, text.c_str(), error);
-            return std::nullopt;
-        }
+    while (bytes.size() < count) {
         DWORD n = 0;
-        if (!ReadFile(h.h, buf, sizeof buf, &n, nullptr)) {
+        const DWORD want =
+            static_cast<DWORD>(std::min<std::size_t>(sizeof buf, count - bytes.size()));
+        if (!ReadFile(h, buf, want, &n, nullptr)) {
             win32_failed(error);
             return std::nullopt;
         }
@@ -145,6 +152,43 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string*
         bytes.append(buf, n);
     }
     return bytes;
+}
+
+} // namespace
+
+std::optional<std::string> read_whole_file(const std::string& path, std::string* error,
+                                           FinalLink link, std::size_t limit) {
+    uint64_t size = 0;
+    Handle h(open_regular(path, link, size, error));
+    if (h.h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    // One byte more than the limit shows a file that grew past it meanwhile.
+    const std::size_t room = limit == SIZE_MAX ? SIZE_MAX : limit + 1;
+    std::optional<std::string> bytes;
+    if (size <= limit)
+        bytes = read_up_to(h.h, room, error);
+    if (bytes && bytes->size() <= limit)
+        return bytes;
+    if (size > limit || bytes) {
+        const std::string text = "Is larger than " + std::to_string(limit) + " bytes";
+        failed(EFBIG, text.c_str(), error);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_file_part(const std::string& path, uint64_t offset,
+                                          std::size_t count, std::string* error) {
+    uint64_t size = 0;
+    Handle h(open_regular(path, FinalLink::refuse, size, error));
+    if (h.h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(h.h, at, nullptr, FILE_BEGIN)) {
+        win32_failed(error);
+        return std::nullopt;
+    }
+    return read_up_to(h.h, count, error);
 }
 
 bool write_whole_file(const std::string& path, std::string_view bytes, WholeFileWrite how,

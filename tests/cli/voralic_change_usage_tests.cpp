@@ -23,10 +23,10 @@ struct VoralicChangeUsage : ::testing::Test {
 TEST_F(VoralicChangeUsage, BadCommandLinesChangeNothing) {
     const std::string setup = (dir / "setup").string();
     const std::pair<Lines, const char*> cases[] = {
-        {{"service"}, "service needs one of status, install, uninstall, start, stop"},
-        {{"service", "restart"}, "service needs one of status, install, uninstall, start, stop"},
+        {{"service"}, "service needs one of status, log, install, uninstall, start, stop"},
+        {{"service", "restart"}, "service needs one of status, log, install, uninstall, start, stop"},
         {{"service", "start", "now"},
-         "service needs one of status, install, uninstall, start, stop"},
+         "service needs one of status, log, install, uninstall, start, stop"},
         {{"service", "start", "--force"}, "unknown option --force"},
         {{"service", "stop", "--server", "localhost"}, "service takes no --server"},
         {{"service", "status", "--payload", setup}, "service takes no --payload"},

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -65,6 +66,50 @@ TEST_F(ServiceLogTest, MissingLogHasNoSizeAndNoLines) {
     EXPECT_EQ(LogFileSize(missing), 0u);
     EXPECT_TRUE(ReadLogLines(missing, 0, 20).empty());
     EXPECT_EQ(LogFileSize(write("ravodu.log", "12345\n")), 6u);
+}
+
+// The log is the service's user's to make: a FIFO in its place must not hold the reader (the
+// page's Start reads it after a time-out, as root), nor a link lead it to another file.
+TEST_F(ServiceLogTest, AFifoOrALinkInTheLogsPlaceIsNotRead) {
+    const std::string secret = write("secret", "root's own line\n");
+    const std::string log = (root / "ravodu.log").string();
+    fs::create_symlink(secret, log);
+    EXPECT_TRUE(ReadLogLines(log, 0, 20).empty()) << "read through the link";
+    EXPECT_FALSE(LastLogLines(log, 20)) << "read through the link";
+    fs::remove(log);
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    // With no writer, opening the FIFO to read would wait for ever.
+    EXPECT_TRUE(ReadLogLines(log, 0, 20).empty());
+    EXPECT_FALSE(LastLogLines(log, 20));
+}
+
+TEST_F(ServiceLogTest, TheLastLinesComeFromTheLogsEndOnly) {
+    const struct {
+        const char* what;
+        std::string text;
+        int max;
+        std::vector<std::string> last;
+    } cases[] = {
+        {"a short log whole", "one\ntwo\nthree\n", 20, {"one", "two", "three"}},
+        {"the newest lines", "one\ntwo\nthree\n", 2, {"two", "three"}},
+        {"an empty log", "", 20, {}},
+        {"a log longer than its end read",
+         std::string(kLogTailBytes, 'x') + "\nnewest\n",
+         1,
+         {"newest"}},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::vector<std::string>> lines =
+            LastLogLines(write("ravodu.log", c.text), c.max);
+        ASSERT_TRUE(lines) << c.what;
+        EXPECT_EQ(*lines, c.last) << c.what;
+    }
+    // Where the read begins inside the log, its first line may be cut: it is left out.
+    std::optional<std::vector<std::string>> lines = LastLogLines(
+        write("ravodu.log", "begun\n" + std::string(kLogTailBytes - 4, 'y') + "\n"), 1000);
+    ASSERT_TRUE(lines);
+    for (const std::string& line : *lines)
+        EXPECT_EQ(line.find("gun"), std::string::npos) << "a cut first line: " << line;
 }
 
 TEST(ServicePaths, LogLiesBesideTheExecutable) {
