@@ -108,8 +108,8 @@ TEST_F(ServiceLogTest, TheLastLinesComeFromTheLogsEndOnly) {
     std::optional<std::vector<std::string>> lines = LastLogLines(
         write("ravodu.log", "begun\n" + std::string(kLogTailBytes - 4, 'y') + "\n"), 1000);
     ASSERT_TRUE(lines);
-    for (const std::string& line : *lines)
-        EXPECT_EQ(line.find("gun"), std::string::npos) << "a cut first line: " << line;
+    ASSERT_FALSE(lines->empty());
+    EXPECT_EQ(lines->front(), std::string(1023, 'y')) << "the cut first line was kept";
 }
 
 TEST(ServicePaths, LogLiesBesideTheExecutable) {
