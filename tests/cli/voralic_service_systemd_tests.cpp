@@ -5,6 +5,7 @@
 #include "voralic_run.h"
 
 #include "admin/service/service_control_work.h"
+#include "admin/service/service_log.h"
 #include "admin/service/service_status.h"
 #include "loopback_port.h"
 #include "platform/last_error.h"
@@ -175,4 +176,29 @@ TEST_F(VoralicService, StatusInEachStateAsThePage) {
         }
         EXPECT_EQ(state(), s) << "status changes nothing";
     }
+}
+
+// service log: the end of the log of the installed service's server, as the core reads it; the
+// page's box when there is no service.
+TEST_F(VoralicService, LogShowsTheLogsEndOrThePagesBox) {
+    reset(State::Absent);
+    VoralicRun absent = voralic({"service", "log"});
+    EXPECT_EQ(absent.status, 10);
+    EXPECT_EQ(absent.err, "OPEN RAVODU LOG\nService not installed.\n");
+
+    reset(State::Stopped);
+    std::string text;
+    for (int i = 1; i <= 150; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const fs::path log = fs::path(service_exe).parent_path() / "ravodu.log";
+    std::ofstream(log) << text;
+    VoralicRun r = voralic({"service", "log", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Json doc = Json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << r.out;
+    const Lines lines = doc["lines"].get<Lines>();
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines.front(), "line 51");
+    EXPECT_EQ(lines.back(), "line 150");
+    EXPECT_EQ(lines, *LastLogLines(log.string(), 100));
 }
