@@ -57,7 +57,7 @@ CommandOutcome run_command(const CliOptions& options, const char* program) {
         run_service(options, out);
         return out;
     }
-    if (options.command == "install" || options.command == "upgrade") {
+    if (is_installer_command(options.command)) {
         run_install(options, out);
         return out;
     }

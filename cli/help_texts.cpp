@@ -69,6 +69,19 @@ const CommandHelp kCommands[] = {
      "Each change prints the page's message and leaves an audit record. Exit code 10\n"
      "when the action failed (the page's SERVICE FAILURE), 11 when it was refused: the\n"
      "administrator's authorization was refused or dismissed (polkit's text follows).\n"},
+    {"contents", "Usage: voralic --payload SETUP contents [--json]\n"
+                 "\n"
+                 "The payload of the installer SETUP (vora-license-setup) as its ARCHIVE\n"
+                 "CONTENTS list shows it: the headings, then a line per file with its mark\n"
+                 "(YES: extracted and installed). Exit code 12 when SETUP cannot be opened or\n"
+                 "carries no payload.\n"},
+    {"extract", "Usage: voralic --payload SETUP extract DIR [--json]\n"
+                "\n"
+                "The installer's \"Extract\": every file of the payload of SETUP into the\n"
+                "existing folder DIR, each written whole beside its target and then put in\n"
+                "place, as the form extracts them. Exit code 12 when SETUP cannot be opened or\n"
+                "carries no payload, 13 when DIR is not a folder or a file could not be\n"
+                "extracted.\n"},
     {"install",
      "Usage: voralic --payload SETUP install DIR [--copy-license] [--reregister] [--json]\n"
      "\n"
@@ -155,6 +168,8 @@ const char* main_help() {
            "  audit                  the audit records of the administrators' changes\n"
            "  service ACTION         the license service: status, log, install, uninstall,\n"
            "                         start, stop\n"
+           "  contents               the payload of --payload SETUP, as its list shows it\n"
+           "  extract DIR            extract the payload of --payload SETUP into DIR\n"
            "  install DIR            a new installation in DIR from --payload SETUP\n"
            "  upgrade                upgrade the service's installation from --payload SETUP\n"
            "  license show|backups   the installed license file, its numbered backups\n"

@@ -1,7 +1,9 @@
 // The installer on the command line: a New Installation in DIR and an Upgrade of the service's
 // installation, from the payload of an installer executable (--payload SETUP), through the
 // installer's own work: staged and all or nothing, every member as the form marks it at start.
+#include "admin/installer/installer_extract.h"
 #include "admin/installer/installer_install.h"
+#include "admin/installer/installer_list.h"
 #include "admin/installer/installer_payload.h"
 #include "admin/installer/installer_upgrade.h"
 #include "cli/cli_dialogs.h"
@@ -30,6 +32,26 @@ bool takes_value(const std::string& a, const char* name) {
     return a == name || a.starts_with(std::string(name) + "=");
 }
 
+// The installer's archive list: its headings and a line per file member with its mark.
+void run_contents(const InstallerState& state, CommandOutcome& out) {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (const ArchiveListItem& item : state.display) {
+        out.lines.push_back(item.text);
+        items.push_back({{"text", item.text}, {"marked", IsMarked(item)}});
+    }
+    out.data["items"] = std::move(items);
+}
+
+// "Extract" into DIR: every file member, each written whole or not at all, as the form
+// extracts them.
+ActionOutcome run_extract(const InstallerState& state, const PageDialogs& dialogs,
+                          const std::string& dir) {
+    if (!EnterTypedDirectory(dir, kExtractionDirectoryTexts, dialogs))
+        return {AuditResult::Failed, 0, kExtractionDirectoryTexts.title};
+    ExtractionResult done = ExtractMarkedFiles(state, dialogs);
+    return {done.errors == 0 ? AuditResult::Done : AuditResult::Failed, done.errors, done.title};
+}
+
 } // namespace
 
 bool take_installer_option(const std::vector<std::string>& argv, size_t& i, CliOptions& o,
@@ -52,8 +74,13 @@ bool take_installer_option(const std::vector<std::string>& argv, size_t& i, CliO
     return true;
 }
 
+bool is_installer_command(const std::string& command) {
+    return command == "contents" || command == "extract" || command == "install" ||
+           command == "upgrade";
+}
+
 std::string installer_options_error(const CliOptions& o) {
-    const bool installer = o.command == "install" || o.command == "upgrade";
+    const bool installer = is_installer_command(o.command);
     if (installer && !o.payload)
         return o.command + " needs --payload SETUP";
     if (!installer && o.payload)
@@ -74,10 +101,17 @@ void run_install(const CliOptions& options, CommandOutcome& out) {
     }
     // A terminal's command opens no file browser.
     payload.state.open_folder = false;
+    if (options.command == "contents") {
+        run_contents(payload.state, out);
+        return;
+    }
     CliDialogs face;
     KeptDirectory kept;
     ActionOutcome result;
-    if (options.command == "install") {
+    if (options.command == "extract") {
+        out.data["directory"] = options.args.at(0);
+        result = run_extract(payload.state, cli_page_dialogs(options, face), options.args.at(0));
+    } else if (options.command == "install") {
         out.data["directory"] = options.args.at(0);
         result = InstallNewCopy(payload.state, cli_page_dialogs(options, face), options.args.at(0),
                                 options.copy_license, options.reregister);

@@ -29,7 +29,7 @@ bool arg_count_ok(const std::string& command, const std::vector<std::string>& ar
         return n == 2;
     if (command == "kill")
         return n >= 1;
-    if (command == "service" || command == "install")
+    if (command == "service" || command == "install" || command == "extract")
         return n == 1;
     if (command == "license")
         return (n == 1 && (args[0] == "show" || args[0] == "backups")) ||
@@ -44,8 +44,8 @@ std::string needs(const std::string& command) {
         return "kill needs at least one PID@HOST";
     if (command == "service")
         return "service needs one of status, log, install, uninstall, start, stop";
-    if (command == "install")
-        return "install needs one DIR";
+    if (command == "install" || command == "extract")
+        return command + " needs one DIR";
     if (command == "license")
         return "license needs show, backups, or import FILE (- for standard input)";
     return command + " takes no arguments";
@@ -195,7 +195,7 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         *error = *misplaced;
         return std::nullopt;
     }
-    const bool local = o.command == "service" || o.command == "install" || o.command == "upgrade";
+    const bool local = o.command == "service" || is_installer_command(o.command);
     if ((o.command == "servers" || o.command == "audit" || o.command == "license" ||
          o.command == "request" || local) &&
         o.server) {

@@ -16,6 +16,9 @@ void run_service(const CliOptions& options, CommandOutcome& out);
 bool take_installer_option(const std::vector<std::string>& argv, size_t& i, CliOptions& o,
                            std::string* error);
 
+// Whether the command works on an installer's payload: contents, extract, install, upgrade.
+bool is_installer_command(const std::string& command);
+
 // What is wrong with the installer's options for the command, or "".
 std::string installer_options_error(const CliOptions& o);
 
