@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,7 +101,8 @@ long E2eProgram::peakRssKb() const {
 bool E2eProgram::launch(const std::string& program, const std::vector<std::string>& env) {
     try {
         home = MakeTempFolder("vora-e2e").string();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "e2e: no home folder for %s: %s\n", program.c_str(), e.what());
         return false;
     }
     mapPath = home + "/windows.json";
@@ -113,7 +115,11 @@ bool E2eProgram::launch(const std::string& program, const std::vector<std::strin
     run.dir = home;
     run.out = run.err = ProgramSink::Inherit;
     ProgramResult started;
-    return platform_start_program(run, &process, &started);
+    if (platform_start_program(run, &process, &started))
+        return true;
+    std::fprintf(stderr, "e2e: cannot start %s: %s\n", program.c_str(),
+                 std::strerror(started.error));
+    return false;
 }
 
 int E2eProgram::waitEnd(int timeoutMs) {

@@ -8,6 +8,7 @@
 // Runs under scripts/with-user-systemd, whose private systemd user instance takes the services.
 #include "file_text.h"
 #include "loopback_port.h"
+#include "platform/run_program.h"
 #include "private_systemd.h"
 #include "run_program.h"
 #include "service/service_control.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -392,13 +394,19 @@ std::string NeitherOldNorNew(const FileOperation& op, const Reference& ref, cons
 // nothing more beside its files; "" when it does.
 std::string RunAgain(const FileOperation& op, const Reference& ref, const Place& p,
                      const Snapshot& mine) {
-    std::string output;
-    if (int status = RunProgram(Command(op, p), output); status != 0)
-        return "a later run ended with " + std::to_string(status) + ": " + output;
+    ProgramRun again;
+    again.argv = Command(op, p);
+    const ProgramResult r = platform_run_program(again);
+    if (!r.started)
+        return std::string("a later run could not be started: ") + std::strerror(r.error);
+    if (r.signal != 0)
+        return "a later run was ended by signal " + std::to_string(r.signal) + ": " + r.output;
+    if (r.exit_status != 0)
+        return "a later run ended with " + std::to_string(r.exit_status) + ": " + r.output;
     for (const std::string& t : op.targets)
         if (!(StateOf(p.root / t) == Finished(ref, mine, t)))
             return "after a later run " + t + " is " + Describe(StateOf(p.root / t)) + ": " +
-                   output;
+                   r.output;
     std::set<std::string> left = NamesUnder(p.root);
     std::vector<std::string> extra;
     std::set_difference(left.begin(), left.end(), ref.left.begin(), ref.left.end(),
