@@ -24,7 +24,8 @@ TEST_F(VoralicChangeUsage, BadCommandLinesChangeNothing) {
     const std::string setup = (dir / "setup").string();
     const std::pair<Lines, const char*> cases[] = {
         {{"service"}, "service needs one of status, log, install, uninstall, start, stop"},
-        {{"service", "restart"}, "service needs one of status, log, install, uninstall, start, stop"},
+        {{"service", "restart"},
+         "service needs one of status, log, install, uninstall, start, stop"},
         {{"service", "start", "now"},
          "service needs one of status, log, install, uninstall, start, stop"},
         {{"service", "start", "--force"}, "unknown option --force"},
