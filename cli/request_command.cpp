@@ -4,6 +4,7 @@
 #include "admin/request/license_request.h"
 #include "cli/cli_dialogs.h"
 #include "platform/path.h"
+#include "platform/whole_file.h"
 #include "service/license_service.h"
 
 #include <filesystem>
@@ -25,13 +26,11 @@ std::string value(const CliOptions& options, const std::string& name) {
 // The program path whose folder holds RAVODU.EXE: voralic's own, or, for voralic installed
 // on PATH, its name in the private folder.
 std::string program_path(const std::string& voralic) {
-    namespace fs = std::filesystem;
     const std::string dir = platform_directory_of(voralic);
-    std::error_code ec;
-    if (dir.empty() || fs::exists(dir + kLicenseServerExe, ec))
+    if (dir.empty() || something_at(dir + kLicenseServerExe))
         return voralic;
     const std::string private_dir = platform_join_path(dir, kPrivateFromBin);
-    if (!fs::exists(platform_join_path(private_dir, kLicenseServerExe), ec))
+    if (!something_at(platform_join_path(private_dir, kLicenseServerExe)))
         return voralic;
     return platform_join_path(private_dir, "voralic");
 }

@@ -4,6 +4,7 @@
 #include "admin/texts/message_texts.h"
 #include "archive/archive_error.h"
 #include "archive/archive_table.h"
+#include "platform/descriptor.h"
 #include "platform/last_error.h"
 
 OpenedPayload::~OpenedPayload() {
@@ -14,7 +15,8 @@ OpenedPayload::~OpenedPayload() {
 std::optional<PageMessage> OpenPayload(const std::string& path, OpenedPayload& payload) {
     // Opened first: the table is read from the file the extraction then reads, and the payload
     // is checked against its digests before anything is written.
-    payload.file = std::fopen(path.c_str(), "rb");
+    const int fd = platform_open_regular_to_read(path);
+    payload.file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (!payload.file) {
         platform_set_errno();
         return PageMessage{"CANNOT OPEN ARCHIVE!", {"Open failed for:", path, LastErrorText()}};
