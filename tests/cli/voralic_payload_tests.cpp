@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -74,4 +76,17 @@ TEST_F(VoralicPayload, UsageAndAPayloadThatIsNone) {
     EXPECT_EQ(
         run_voralic({"--payload", (dir / "NEWS").string(), "contents"}, dir.string(), {}).status,
         12);
+}
+
+// SETUP is read only as a regular file: a link in its place, or a FIFO that would hold the
+// reader, is refused with the box the installer shows for an archive it cannot open.
+TEST_F(VoralicPayload, ALinkOrAFifoForSetupIsNotOpened) {
+    fs::create_symlink(setup, dir / "link");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"link", "fifo"}) {
+        VoralicRun r =
+            run_voralic({"--payload", (dir / name).string(), "contents"}, dir.string(), {});
+        EXPECT_EQ(r.status, 12) << name << r.err;
+        EXPECT_EQ(r.err.rfind("CANNOT OPEN ARCHIVE!\n", 0), 0u) << name << r.err;
+    }
 }
