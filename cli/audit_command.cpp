@@ -3,6 +3,7 @@
 #include "admin/audit/audit_bounds.h"
 #include "admin/audit/audit_read.h"
 #include "cli/commands.h"
+#include "cli/since_time.h"
 
 #include <ctime>
 
@@ -10,19 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::system_clock;
-
-std::string time_text(Clock::time_point t, bool utc) {
-    const time_t seconds = Clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    utc ? gmtime_s(&tm, &seconds) : localtime_s(&tm, &seconds);
-#else
-    utc ? gmtime_r(&seconds, &tm) : localtime_r(&seconds, &tm);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
 
 int64_t usec(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();

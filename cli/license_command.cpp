@@ -3,6 +3,7 @@
 // standard input as the page imports the clipboard; the backup question is --yes's.
 #include "admin/request/license_file.h"
 #include "cli/cli_dialogs.h"
+#include "cli/since_time.h"
 #include "service/license_service.h"
 #include "service/service_control.h"
 
@@ -96,19 +97,6 @@ void show(const CliOptions& options, LicenseFileInput& in, CommandOutcome& out) 
     out.lines = *r.shown;
 }
 
-std::string local_time(long long seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
-
 // "server_data.2  1234 bytes  2024-05-01 12:00:00", by number.
 void backups(const std::optional<std::string>& binary, CommandOutcome& out) {
     if (!binary) {
@@ -126,8 +114,9 @@ void backups(const std::optional<std::string>& binary, CommandOutcome& out) {
                         {"path", b.path},
                         {"size", b.size},
                         {"mtime", b.mtime}});
-        out.lines.push_back(name + "  " + std::to_string(b.size) + " bytes  " +
-                            local_time(b.mtime));
+        out.lines.push_back(
+            name + "  " + std::to_string(b.size) + " bytes  " +
+            time_text(std::chrono::system_clock::from_time_t(static_cast<time_t>(b.mtime)), false));
     }
     if (list.empty())
         out.lines.push_back("No backups in " + dir);

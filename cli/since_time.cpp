@@ -140,3 +140,16 @@ std::optional<Clock::time_point> parse_since(std::string_view text, Clock::time_
         return relative(text, now);
     return absolute(text);
 }
+
+std::string time_text(std::chrono::system_clock::time_point t, bool utc) {
+    const time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+#ifdef _WIN32
+    utc ? gmtime_s(&tm, &seconds) : localtime_s(&tm, &seconds);
+#else
+    utc ? gmtime_r(&seconds, &tm) : localtime_r(&seconds, &tm);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
