@@ -137,7 +137,8 @@ const CommandHelp kCommands[] = {
      "DIR/VORA_SERVER_INFO (by default in the current folder). The lines say where to\n"
      "mail it. A missing --company, --email or --phone, or a field with a line feed or\n"
      "another control character, is a usage error. Exit code 9 when the request was not\n"
-     "generated or not saved.\n"},
+     "generated or not saved. With --json the document carries the saved file's text as\n"
+     "\"text\".\n"},
 };
 
 const CommandHelp* find(const std::string& command) {

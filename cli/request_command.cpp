@@ -57,6 +57,9 @@ void run_request(const CliOptions& options, CommandOutcome& out) {
     LicenseRequestResult r =
         GenerateServerInfoRequest(contact, places, cli_page_dialogs(options, state));
     out.data["saved"] = r.saved.empty() ? Json() : Json(r.saved);
+    // The saved text itself: the web console offers it for download without reading the file
+    // back.
+    out.data["text"] = r.saved.empty() ? Json() : Json(r.text);
     out.data["outcome"] = outcome_json(r.outcome);
     out.data["messages"] = messages_json(state.messages);
     out.data["lines"] = r.lines;

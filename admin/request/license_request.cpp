@@ -177,8 +177,8 @@ LicenseRequestResult generate(const ContactFields& contact, const RequestPlaces&
     if (auto error = take_produced(info, orig, &produced, &code))
         return failed(*error, code);
     int save_error = 0;
-    std::optional<std::string> saved =
-        save_request(contact_head(contact) + after_head(produced), dialogs, &save_error);
+    std::string text = contact_head(contact) + after_head(produced);
+    std::optional<std::string> saved = save_request(text, dialogs, &save_error);
     // Given up after a save that failed, the request was not saved because it could not be.
     if (!saved)
         return {{"SAVE OPERATION ABORTED BY USER."},
@@ -186,7 +186,7 @@ LicenseRequestResult generate(const ContactFields& contact, const RequestPlaces&
                            : action_refused("SAVE OPERATION ABORTED BY USER."),
                 {}};
     remove_file_quietly(orig);
-    return {instructions(*saved, contact, places), action_done(), *saved};
+    return {instructions(*saved, contact, places), action_done(), *saved, std::move(text)};
 }
 
 } // namespace

@@ -34,6 +34,7 @@ struct LicenseRequestResult {
     std::vector<std::string> lines;
     ActionOutcome outcome;
     std::string saved; // the saved request file; empty when none was saved
+    std::string text;  // what was saved there, byte for byte; empty when none was saved
 };
 
 // Generates and saves VORA_SERVER_INFO. Waits up to 5 s for RAVODU.EXE, with the busy cursor.

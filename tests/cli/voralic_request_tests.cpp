@@ -89,6 +89,8 @@ TEST_F(VoralicRequest, SavedAsThePageSavesIt) {
     EXPECT_EQ(doc["lines"][8], "    SUBJECT: License Request for Acme Widgets");
     EXPECT_EQ(SplitLicenseText(read_text(run_dir + "/VORA_SERVER_INFO")).at(2),
               "      FAX: +1 555 0199");
+    // The document carries the saved text, for a caller who cannot read the folder.
+    EXPECT_EQ(doc["text"], read_text(run_dir + "/VORA_SERVER_INFO"));
 }
 
 // Bad input gets the page's message or a usage error, runs nothing and saves nothing.
@@ -158,6 +160,12 @@ TEST_F(VoralicRequest, AnUnwritableFolderIsThePagesBox) {
     VoralicRun v = voralic(with({"request"}, with(kContactArgs, {"--output", "/proc"})));
     EXPECT_EQ(v.status, 9);
     EXPECT_EQ(v.err, "CANNOT SAVE FILE\n" + lines_text(fake.messages[0].lines));
+    // Nothing saved, no text: the document never offers a request that was not kept.
+    v = voralic(with({"request", "--json"}, with(kContactArgs, {"--output", "/proc"})));
+    EXPECT_EQ(v.status, 9);
+    nlohmann::json doc = nlohmann::json::parse(v.out);
+    EXPECT_TRUE(doc["text"].is_null()) << v.out;
+    EXPECT_EQ(doc["error"]["title"], "CANNOT SAVE FILE");
 }
 
 // An installed voralic on PATH finds RAVODU.EXE in the package's private folder; a voralic
