@@ -10,11 +10,13 @@ import { args, keepShot, require, TIMEOUT } from "./walk/common.mjs";
 import { overview } from "./walk/overview.mjs";
 import { service } from "./walk/service.mjs";
 import { audit } from "./walk/audit.mjs";
+import { license } from "./walk/license.mjs";
+import { request } from "./walk/request.mjs";
 
 const { chromium } = require("playwright-core");
 
 // In this order: a later view may show what an earlier one changed.
-const WALKS = [overview, service, audit];
+const WALKS = [overview, service, license, request, audit];
 
 async function logIn(page) {
     await page.goto(args.url);

@@ -115,6 +115,8 @@ class WebConsole : public ::testing::Test {
         // voralic where the test users may run it, wherever the build lies.
         fs::create_directories(root / "bin");
         fs::copy_file(VORALIC, root / "bin/voralic");
+        // The request runs the RAVODU.EXE beside voralic.
+        fs::copy_file(RAVODU, root / "bin/RAVODU.EXE");
         start_servers();
         made_group = run({"/usr/sbin/groupadd", "--system", kAdminGroup}) == 0;
         for (const WebUser& u : {kAdmin, kUser})
@@ -193,7 +195,10 @@ class WebConsole : public ::testing::Test {
             "--expect", "sums=10/4/0", "--expect", "expiring=tessaly_cad", "--expect",
             "refusal=You are not a member of vora-license-admin",
             // No system manager in a container without systemd: the page's failure shows.
-            "--expect", "start_message=SERVICE", "--expect", "audit=AUDIT"};
+            "--expect", "start_message=SERVICE", "--expect", "audit=AUDIT",
+            // No installed service: the license and its backups show the page's LICENSE FILE.
+            "--expect", "license_failure=LICENSE FILE", "--expect",
+            "request_missing=Company, Email and Telephone are Required Fields"};
         std::string output;
         EXPECT_EQ(RunProgram(argv, output), 0) << output << "\ncockpit-ws:\n" << cockpit->log();
     }

@@ -7,12 +7,16 @@ import "./page.css";
 import { Overview } from "./overview.jsx";
 import { Service } from "./service.jsx";
 import { Audit } from "./audit.jsx";
+import { License } from "./license.jsx";
+import { Request } from "./request.jsx";
 import { readAccess } from "./access.js";
 
 const cockpit = window.cockpit;
 const VIEWS = [
     { key: "overview", title: "Overview", View: Overview },
     { key: "service", title: "Service", View: Service },
+    { key: "license", title: "License", View: License },
+    { key: "request", title: "Request", View: Request },
     { key: "audit", title: "Audit", View: Audit },
 ];
 

@@ -16,8 +16,9 @@ export function pageConfig() {
 
 // Runs voralic with `args`; resolves with its document (exit_code and, on failure, error
 // {title, lines}). A voralic that cannot be run or prints no document resolves as a failure
-// with Cockpit's message, so a view always has a title and lines to show.
-export function runVoralic(args, { superuser = false, server = null } = {}) {
+// with Cockpit's message, so a view always has a title and lines to show. `input`, when given,
+// is voralic's whole standard input (closed after it).
+export function runVoralic(args, { superuser = false, server = null, input = null } = {}) {
     const config = pageConfig();
     const argv = [config.voralic, "--face", "web", "--json"];
     if (server)
@@ -30,6 +31,8 @@ export function runVoralic(args, { superuser = false, server = null } = {}) {
         let out = "";
         const proc = cockpit.spawn(argv, options);
         proc.stream(chunk => { out += chunk });
+        if (input !== null)
+            proc.input(input);
         const settle = problem => resolve(documentOf(out, problem));
         proc.then(() => settle(null), ex => settle(ex));
     });
