@@ -205,14 +205,17 @@ class WebConsole : public ::testing::Test {
 };
 
 // The administrator sees both servers up, tessaly_mesh summed over them, tessaly_cad marked
-// as expiring; may start the service and sees the service page's message; every view passes
-// axe-core and the views' tabs are reached by keyboard.
+// as expiring; may start the service and sees the service page's message; may import a license
+// and sees voralic's LICENSE FILE (no installed service here), one over 16 MB refused in the
+// page; generates a request by keyboard and downloads it; every view passes axe-core and the
+// views' tabs are reached by keyboard.
 TEST_F(WebConsole, AdministratorSeesSummedProductsAndTheServiceMessage) {
     walk(kAdmin);
 }
 
-// The user outside vora-license-admin without administrative access sees the same overview and
-// the service's actions disabled with the reason.
+// The user outside vora-license-admin without administrative access sees the same overview,
+// the service's actions and the license import disabled with the reason, and may still
+// generate and download a request (it changes nothing of the service).
 TEST_F(WebConsole, OtherUserSeesEverythingAndChangesNothing) {
     walk(kUser);
 }
