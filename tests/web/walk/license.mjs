@@ -68,9 +68,10 @@ async function importsLicense(page, frame) {
     await confirmByKeyboard(page, frame, "MODIFY LICENSE FILE");
     await frame.locator("[aria-live]").getByText(`Previous file saved to`).waitFor({ timeout: TIMEOUT });
     await row(frame, "Backups", args.expect.license_backup).waitFor({ timeout: TIMEOUT });
-    const installed = frame.getByRole("textbox", { name: "Installed license" });
-    check((await installed.inputValue()).includes(args.expect.license_product),
-          `the installed license does not name ${args.expect.license_product}`);
+    // The license and the backups are read again each on its own: wait for the license too.
+    await pageFrame(page).waitForFunction(
+        product => document.getElementById("vora-license-text")?.value.includes(product),
+        args.expect.license_product, { timeout: TIMEOUT });
     await keepShot(page, `license-imported-${args.scenario}`);
     await checkAccessible(page, "the license view after the import");
     await restartService(page);
