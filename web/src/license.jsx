@@ -58,18 +58,18 @@ function BackupTable({ doc }) {
     );
 }
 
-// voralic's question before it moves the license aside (MODIFY LICENSE FILE), or what it says
-// when there is no license to keep; without an installed service, what the page will try.
+const FIRST_FREE = "the first free backup (server_data.1 to server_data.999)";
+
+// voralic's question before it moves the license shown aside (MODIFY LICENSE FILE; voralic
+// picks the backup's number when it writes); where no license could be read, what the import
+// will do; without an installed service, what the page will try.
 function question(show) {
     const path = show?.license;
     if (!path)
         return { title: "IMPORT LICENSE", lines: ["Import this license into the installed license service?"] };
     if (!failed(show))
-        return {
-            title: "MODIFY LICENSE FILE",
-            lines: ["Confirm move of", path, "to", "the first free backup (server_data.1 to server_data.999)"],
-        };
-    return { title: "IMPORT LICENSE", lines: ["Creating new license file:", path] };
+        return { title: "MODIFY LICENSE FILE", lines: ["Confirm move of", path, "to", FIRST_FREE] };
+    return { title: "IMPORT LICENSE", lines: ["Import into", path, `A license there is kept as ${FIRST_FREE}.`] };
 }
 
 function ConfirmImport({ show, source, onAnswer }) {
