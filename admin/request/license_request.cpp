@@ -155,7 +155,7 @@ std::optional<Lines> take_produced(const std::string& info, const std::string& o
 // An error block as the result: its first line is the title.
 LicenseRequestResult failed(Lines lines, int code = 0) {
     std::string title = lines.front();
-    return {std::move(lines), action_failed(std::move(title), code), {}};
+    return {std::move(lines), action_failed(std::move(title), code), {}, {}};
 }
 
 // From the program's path on: runs the server, saves its file and gives the instructions.
@@ -184,6 +184,7 @@ LicenseRequestResult generate(const ContactFields& contact, const RequestPlaces&
         return {{"SAVE OPERATION ABORTED BY USER."},
                 save_error ? action_failed("CANNOT SAVE FILE", save_error)
                            : action_refused("SAVE OPERATION ABORTED BY USER."),
+                {},
                 {}};
     remove_file_quietly(orig);
     return {instructions(*saved, contact, places), action_done(), *saved, std::move(text)};
