@@ -8,13 +8,14 @@
 //                    --scenario admin|user [--expect NAME=VALUE...]
 import { args, keepShot, require, TIMEOUT } from "./walk/common.mjs";
 import { overview } from "./walk/overview.mjs";
+import { server } from "./walk/server.mjs";
 import { service } from "./walk/service.mjs";
 import { audit } from "./walk/audit.mjs";
 
 const { chromium } = require("playwright-core");
 
 // In this order: a later view may show what an earlier one changed.
-const WALKS = [overview, service, audit];
+const WALKS = [overview, server, service, audit];
 
 async function logIn(page) {
     await page.goto(args.url);
