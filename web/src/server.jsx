@@ -36,14 +36,14 @@ function ServerChooser({ server }) {
     );
 }
 
-// A document's lines, or its failure.
-function Lines({ doc, label }) {
+// A document's lines (or its list `field`), or its failure.
+function Lines({ doc, label, field = "lines" }) {
     if (!doc)
         return <Spinner size="md" aria-label={`Reading ${label}`} />;
     if (failed(doc))
         return <VoralicMessage message={doc.error} />;
     return <div className="vora-lines" aria-label={label} role="region">
-        {(doc.lines ?? []).map((l, i) => <div key={i}>{l}</div>)}
+        {(doc[field] ?? []).map((l, i) => <div key={i}>{l}</div>)}
     </div>;
 }
 
@@ -236,7 +236,7 @@ function ProductDetails({ server, chosen }) {
     }, [server, chosen]);
     if (!chosen)
         return <p>Choose a product's Details to read them from the server.</p>;
-    return <Lines doc={doc} label={`the details of ${chosen.product}`} />;
+    return <Lines doc={doc} field="details" label={`the details of ${chosen.product}`} />;
 }
 
 function ServerCards({ server, access }) {

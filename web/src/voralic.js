@@ -30,7 +30,11 @@ export function runVoralic(args, { superuser = false, server = null } = {}) {
         let out = "";
         const proc = cockpit.spawn(argv, options);
         proc.stream(chunk => { out += chunk });
-        const settle = problem => resolve(documentOf(out, problem));
+        const settle = problem => {
+            // When each answer arrived, for the benchmarks (bench/web) and the browser's tools.
+            performance.mark(`voralic ${args.join(" ")}`);
+            resolve(documentOf(out, problem));
+        };
         proc.then(() => settle(null), ex => settle(ex));
     });
 }

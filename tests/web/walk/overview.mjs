@@ -23,10 +23,11 @@ export async function overview(page) {
 // From the first tab, the keyboard alone reaches the Service tab, a few tabs on (Tab or the
 // arrow keys, whichever PatternFly's tabs take) and Enter chooses it.
 async function keyboardReachesTabs(page, frame) {
-    await frame.getByRole("tab", { name: "Overview" }).focus();
     const target = frame.getByRole("tab", { name: "Service" });
-    for (const key of ["ArrowRight", "ArrowRight", "ArrowRight", "Tab"]) {
-        await page.keyboard.press(key);
+    for (const key of ["ArrowRight", "Tab"]) {
+        await frame.getByRole("tab", { name: "Overview" }).focus();
+        for (let i = 0; i < 4 && !(await hasFocus(target)); ++i)
+            await page.keyboard.press(key);
         if (await hasFocus(target))
             break;
     }

@@ -18,6 +18,7 @@ export async function server(page) {
         await jobRow(frame, pid).waitFor({ timeout: TIMEOUT });
     await checkSorting(frame);
     await checkFilters(frame);
+    await frame.locator(JOBS).scrollIntoViewIfNeeded();
     await keepShot(page, `server-${args.scenario}`);
     await checkAccessible(page, "the server view");
     if (isAdmin())
