@@ -72,6 +72,10 @@ Bytes replies(uint16_t request) {
         add_frame(out, v);
         return out;
     }
+    case kReqSummary: // text blocks, each a whole line, ended by the close alone
+        for (const char* line : {"Product  Licenses  In use  Waiting\n", "cad  10  2  0\n"})
+            add_frame(out, Bytes(line, line + std::strlen(line)));
+        return out;
     case kReqRunList:
         add_frame(out, job("ann", 1));
         add_frame(out, job("bob", 2));

@@ -1,5 +1,6 @@
 // Many loopback license servers in one process: every port answers the exporter's requests
-// (version, job lists, vendor list) after a fixed delay, from one epoll loop on its own thread.
+// (version, job lists, vendor list) and the web console's license summary after a fixed
+// delay, from one epoll loop on its own thread.
 #pragma once
 
 #include <atomic>

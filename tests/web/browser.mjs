@@ -8,6 +8,7 @@
 //                    --scenario admin|user [--expect NAME=VALUE...]
 import { args, keepShot, require, TIMEOUT } from "./walk/common.mjs";
 import { overview } from "./walk/overview.mjs";
+import { server } from "./walk/server.mjs";
 import { service } from "./walk/service.mjs";
 import { audit } from "./walk/audit.mjs";
 import { license } from "./walk/license.mjs";
@@ -16,7 +17,7 @@ import { request } from "./walk/request.mjs";
 const { chromium } = require("playwright-core");
 
 // In this order: a later view may show what an earlier one changed.
-const WALKS = [overview, service, license, request, audit];
+const WALKS = [overview, server, service, license, request, audit];
 
 async function logIn(page) {
     await page.goto(args.url);

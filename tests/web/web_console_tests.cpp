@@ -3,6 +3,7 @@
 // page installed as each user's own Cockpit package, and two stand-in servers that serve one
 // product between them. browser.mjs drives the browser; each case is one user's walk.
 #include "child_process.h"
+#include "job_end_example.h"
 #include "loopback_port.h"
 #include "ravodu_process.h"
 #include "run_program.h"
@@ -52,10 +53,20 @@ std::string license_date(int days) {
            std::to_string(tm.tm_year + 1900);
 }
 
+// The jobs of each stand-in, running and waiting; the administrator ends kEndedJob.
+const char* kEndedJob = "5120@ws-carol";
+std::string server_jobs() {
+    return "RUN: alice | ws-alice | 4312 | tessaly_cad | Mon Jan  5 09:07\n"
+           "RUN: bob | ws-bob | 4420 | tessaly_mesh | Tue Jan  6 10:15\n"
+           "RUN: carol | ws-carol | 5120 | tessaly_mesh | Wed Jan  7 08:30\n"
+           "WAIT: dave | ws-dave | 6001 | tessaly_cad | Wed Jan  7 11:00\n"
+           "WAIT: erin | ws-alice | 6002 | tessaly_mesh | Thu Jan  8 14:45\n";
+}
+
 // One stand-in's data: tessaly_cad expires in 10 days, tessaly_mesh (licenses/in use) later.
 std::string server_data(const std::string& mesh) {
     return "HOST: localhost\nPORT: 31010\nVERSION: 1.22 VORA stand-in license server\n"
-           "ADMIN: root admin\nINFO: VORA stand-in license server\n"
+           "ADMIN: root vora-web-admin\nINFO: VORA stand-in license server\n"
            "SUMMARY: Product            Licenses  In use  Waiting\n"
            "SUMMARY: tessaly_cad               10       2        1\n"
            "SUMMARY: tessaly_mesh " +
@@ -68,7 +79,9 @@ std::string server_data(const std::string& mesh) {
            "PRODUCT: tessaly | tessaly_mesh | " +
            license_date(400) +
            " | Tessaly mesh\n"
-           "RUN: alice | ws-alice | 4312 | tessaly_cad | Mon Jan  5 09:07\n";
+           "DETAIL: tessaly | tessaly_cad | Solids, drawings and assemblies\n"
+           "DETAIL: tessaly | tessaly_cad | Floating licenses, 10 seats\n" +
+           server_jobs();
 }
 
 bool accepts(int port) {
@@ -141,7 +154,7 @@ class WebConsole : public ::testing::Test {
     static void start_servers() {
         for (const char* mesh : {"4       1", "6       3"}) {
             servers.push_back(std::make_unique<RavoduProcess>());
-            ASSERT_TRUE(servers.back()->start(server_data(mesh)));
+            ASSERT_TRUE(servers.back()->start(server_data(mesh), {}, job_end_example::kKeyHex));
         }
     }
 
@@ -167,7 +180,8 @@ class WebConsole : public ::testing::Test {
         std::ofstream(page / "manifest.json")
             << R"({"version": 0, "tools": {"index": {"label": "VORA Licenses"}}, "config": {)"
             << R"("voralic": ")" << (root / "bin/voralic").string() << R"(", "environ": [)"
-            << R"("VORA_LICENSE_SERVER=)" << server_text(0) << ":" << server_text(1) << R"("]}})";
+            << R"("VORA_LICENSE_SERVER=)" << server_text(0) << ":" << server_text(1) << R"(", )"
+            << R"("VORA_JOB_END_KEY=)" << job_end_example::kKeyHex << R"("]}})";
         ASSERT_EQ(run({"/bin/chown", "-R", u.name + ":", "/home/" + u.name}), 0);
     }
 
@@ -198,7 +212,11 @@ class WebConsole : public ::testing::Test {
             "--expect", "start_message=SERVICE", "--expect", "audit=AUDIT",
             // No installed service: the license and its backups show the page's LICENSE FILE.
             "--expect", "license_failure=LICENSE FILE", "--expect",
-            "request_missing=Company, Email and Telephone are Required Fields"};
+            "request_missing=Company, Email and Telephone are Required Fields",
+            // The server view: the first stand-in's jobs (by PID) and the one the
+            // administrator ends.
+            "--expect", "server=" + server_text(0), "--expect", "jobs=4312,4420,6001,6002",
+            "--expect", std::string("end=") + kEndedJob, "--expect", "detail=Floating licenses"};
         std::string output;
         EXPECT_EQ(RunProgram(argv, output), 0) << output << "\ncockpit-ws:\n" << cockpit->log();
     }

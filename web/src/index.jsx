@@ -5,6 +5,7 @@ import { Page, PageSection, Tab, Tabs, TabTitleText, Title } from "@patternfly/r
 import "@patternfly/react-core/dist/styles/base.css";
 import "./page.css";
 import { Overview } from "./overview.jsx";
+import { Server } from "./server.jsx";
 import { Service } from "./service.jsx";
 import { Audit } from "./audit.jsx";
 import { License } from "./license.jsx";
@@ -14,6 +15,7 @@ import { readAccess } from "./access.js";
 const cockpit = window.cockpit;
 const VIEWS = [
     { key: "overview", title: "Overview", View: Overview },
+    { key: "server", title: "Server", View: Server },
     { key: "service", title: "Service", View: Service },
     { key: "license", title: "License", View: License },
     { key: "request", title: "Request", View: Request },

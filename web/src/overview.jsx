@@ -10,6 +10,7 @@ import { runVoralic, failed } from "./voralic.js";
 import { dateText, productExpiries, summaryRows, sumProducts, expiryMark } from "./report.js";
 import { VoralicMessage } from "./message.jsx";
 
+const cockpit = window.cockpit;
 const ADDED_KEY = "vora-license:added-servers";
 
 function readAdded() {
@@ -67,7 +68,13 @@ function ServerTable({ servers, onRemove }) {
             <Tbody>
                 {servers.map(s => (
                     <Tr key={s.server}>
-                        <Td dataLabel="Server">{s.server}</Td>
+                        <Td dataLabel="Server">
+                            <Button variant="link" isInline component="a"
+                                    href={`#${cockpit.location.encode(["server"], { server: s.server })}`}
+                                    onClick={e => { e.preventDefault(); cockpit.location.go(["server"], { server: s.server }) }}>
+                                {s.server}
+                            </Button>
+                        </Td>
                         <Td dataLabel="State">
                             {s.up
                                 ? <Label color="green">Up</Label>

@@ -33,7 +33,11 @@ export function runVoralic(args, { superuser = false, server = null, input = nul
         proc.stream(chunk => { out += chunk });
         if (input !== null)
             proc.input(input);
-        const settle = problem => resolve(documentOf(out, problem));
+        const settle = problem => {
+            // When each answer arrived, for the benchmarks (bench/web) and the browser's tools.
+            performance.mark(`voralic ${args.join(" ")}`);
+            resolve(documentOf(out, problem));
+        };
         proc.then(() => settle(null), ex => settle(ex));
     });
 }

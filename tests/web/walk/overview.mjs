@@ -20,13 +20,14 @@ export async function overview(page) {
     await keyboardReachesTabs(page, frame);
 }
 
-// From the first tab, the keyboard alone reaches the Service tab (Tab or the arrow keys,
-// whichever PatternFly's tabs take) and Enter chooses it.
+// From the first tab, the keyboard alone reaches the Service tab, a few tabs on (Tab or the
+// arrow keys, whichever PatternFly's tabs take) and Enter chooses it.
 async function keyboardReachesTabs(page, frame) {
-    await frame.getByRole("tab", { name: "Overview" }).focus();
     const target = frame.getByRole("tab", { name: "Service" });
     for (const key of ["ArrowRight", "Tab"]) {
-        await page.keyboard.press(key);
+        await frame.getByRole("tab", { name: "Overview" }).focus();
+        for (let i = 0; i < 4 && !(await hasFocus(target)); ++i)
+            await page.keyboard.press(key);
         if (await hasFocus(target))
             break;
     }
