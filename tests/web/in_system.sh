@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The booted system's side of web_console_tests (run by scripts/with-system-systemd --with
+# cockpit, as root, in the build folder where cpack left the two packages): the web users'
+# passwords, the packages installed as an administrator installs them, the license service
+# installed from the package's state folder (not started: the administrator starts it in the
+# browser), the page told where the stand-in servers are and to use the system manager, and
+# cockpit-ws on the loopback port the host's browser uses. Then it writes RUN_DIR/ready
+# (admin_uid=...) and waits, at most LIMIT seconds, for RUN_DIR/stop; last it keeps the
+# journal of the run in RUN_DIR/journal.txt, for a failure's reading.
+#
+#   tests/web/in_system.sh RUN_DIR COCKPIT_PORT SERVICE_PORT SERVERS ADMIN_PW USER_PW LIMIT
+set -euo pipefail
+
+run_dir=$1 port=$2 service_port=$3 servers=$4 admin_pw=$5 user_pw=$6 limit=$7
+state=/var/lib/vora-license-manager
+helper=/usr/lib/vora-license-manager/vora-service-helper
+fail() { echo "in_system: $*" >&2; exit 1; }
+keep_journal() { journalctl -b --no-pager -o short-precise >"$run_dir/journal.txt" 2>&1 || true; }
+trap keep_journal EXIT
+
+# The two users of the container (scripts/with-system-systemd) log in through Cockpit's login
+# page: vora-admin, a license administrator whom polkit allows the service's actions, and
+# vora-denied, who is neither. The audit records lie in the system journal, which root and the
+# groups systemd-journal and adm may read: the administrator is in systemd-journal, as a site
+# makes the people who read the logs.
+printf 'vora-admin:%s\nvora-denied:%s\n' "$admin_pw" "$user_pw" | chpasswd
+usermod -aG systemd-journal vora-admin
+
+# The packages' libraries of the desktop program are not in the tree; what the page runs
+# (voralic) needs none of them.
+debs=(vora-license-manager_*.deb cockpit-vora-license_*.deb)
+[ -f "${debs[0]}" ] && [ -f "${debs[1]}" ] || fail "no packages here (cpack -G DEB): ${debs[*]}"
+dpkg -i --force-depends "${debs[@]}" >/dev/null
+[ -f /usr/share/cockpit/vora-license/manifest.json ] || fail "the page is not installed"
+
+# The license service as the program installs it, from the state folder.
+printf 'HOST: localhost\nPORT: %s\n' "$service_port" >"$state/server_data"
+"$helper" create "VORA License Manager" "$state/RAVODU.EXE"
+
+# The page's settings, as a site overrides the package's manifest.
+cat >/etc/cockpit/vora-license.override.json <<EOF
+{"config": {"environ": ["VORA_LICENSE_SERVER=$servers", "VORA_SERVICE_MANAGER=system"]}}
+EOF
+
+# Cockpit's web server without TLS on the loopback port (the container shares the host's
+# network); each login goes through cockpit-session: PAM, a logind session, the user's bridge.
+systemd-run --quiet --unit=vora-test-cockpit-ws \
+  /usr/lib/cockpit/cockpit-ws --no-tls --address 127.0.0.1 --port "$port"
+deadline=$((SECONDS + 60))
+until (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+  [ $SECONDS -lt $deadline ] || fail "cockpit-ws does not accept on port $port"
+  systemctl is-active --quiet vora-test-cockpit-ws || fail "cockpit-ws ended"
+  sleep 0.1
+done
+
+echo "admin_uid=$(id -u vora-admin)" >"$run_dir/ready.partial"
+mv "$run_dir/ready.partial" "$run_dir/ready"
+echo "in_system: ready, cockpit-ws on port $port"
+deadline=$((SECONDS + limit))
+until [ -e "$run_dir/stop" ]; do
+  [ $SECONDS -lt $deadline ] || fail "no stop within $limit s"
+  sleep 0.2
+done
+echo "in_system: stopped"
