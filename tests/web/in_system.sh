@@ -5,8 +5,8 @@
 # installed from the package's state folder (not started: the administrator starts it in the
 # browser), the page told where the stand-in servers are and to use the system manager, and
 # cockpit-ws on the loopback port the host's browser uses. Then it writes RUN_DIR/ready
-# (admin_uid=...) and waits, at most LIMIT seconds, for RUN_DIR/stop; last it keeps the
-# journal of the run in RUN_DIR/journal.txt, for a failure's reading.
+# (admin_uid=...) and waits, at most LIMIT seconds, for RUN_DIR/stop. The system's journal goes
+# to RUN_DIR/journal.txt as it is written, for a failure's reading.
 #
 #   tests/web/in_system.sh RUN_DIR COCKPIT_PORT SERVICE_PORT SERVERS ADMIN_PW USER_PW LIMIT
 set -euo pipefail
@@ -15,8 +15,9 @@ run_dir=$1 port=$2 service_port=$3 servers=$4 admin_pw=$5 user_pw=$6 limit=$7
 state=/var/lib/vora-license-manager
 helper=/usr/lib/vora-license-manager/vora-service-helper
 fail() { echo "in_system: $*" >&2; exit 1; }
-keep_journal() { journalctl -b --no-pager -o short-precise >"$run_dir/journal.txt" 2>&1 || true; }
-trap keep_journal EXIT
+journalctl -b --follow --no-pager -o short-precise >"$run_dir/journal.txt" 2>&1 &
+journal_pid=$!
+trap 'kill $journal_pid 2>/dev/null || true' EXIT
 
 # The two users of the container (scripts/with-system-systemd) log in through Cockpit's login
 # page: vora-admin, a license administrator whom polkit allows the service's actions, and
@@ -30,7 +31,7 @@ usermod -aG systemd-journal vora-admin
 # (voralic) needs none of them.
 debs=(vora-license-manager_*.deb cockpit-vora-license_*.deb)
 [ -f "${debs[0]}" ] && [ -f "${debs[1]}" ] || fail "no packages here (cpack -G DEB): ${debs[*]}"
-dpkg -i --force-depends "${debs[@]}" >/dev/null
+dpkg -i --force-depends "${debs[@]}" >"$run_dir/dpkg.log" 2>&1 || { cat "$run_dir/dpkg.log" >&2; fail "dpkg -i failed"; }
 [ -f /usr/share/cockpit/vora-license/manifest.json ] || fail "the page is not installed"
 
 # The license service as the program installs it, from the state folder.

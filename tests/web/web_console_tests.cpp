@@ -76,7 +76,7 @@ std::string server_data(const std::string& mesh) {
 class WebConsole : public ::testing::Test {
   protected:
     static inline std::vector<std::unique_ptr<RavoduProcess>> servers;
-    static inline std::unique_ptr<ChildProcess> system;
+    static inline std::unique_ptr<ChildProcess> booted;
     static inline fs::path run_dir;
     static inline int port = 0;
     static inline std::string admin_uid;
@@ -99,14 +99,14 @@ class WebConsole : public ::testing::Test {
     }
 
     static void TearDownTestSuite() {
-        if (system) {
+        if (booted) {
             WriteFile(run_dir / "stop", "");
             for (auto end = std::chrono::steady_clock::now() + kHaltLimit;
-                 system->running() && std::chrono::steady_clock::now() < end;)
+                 booted->running() && std::chrono::steady_clock::now() < end;)
                 std::this_thread::sleep_for(100ms);
-            system->stop();
+            booted->stop();
         }
-        system.reset();
+        booted.reset();
         servers.clear();
     }
 
@@ -128,13 +128,15 @@ class WebConsole : public ::testing::Test {
         run_dir = fs::path(BUILD_DIR) / "web-console-run";
         fs::remove_all(run_dir);
         fs::create_directories(run_dir);
+        fs::remove_all(SHOTS_DIR); // an earlier run's, a failure's among them
+
         port = FreeLoopbackPort();
         int service_port = FreeLoopbackPort();
         while (service_port == port)
             service_port = FreeLoopbackPort();
-        system = std::make_unique<ChildProcess>();
+        booted = std::make_unique<ChildProcess>();
         const std::string servers_list = server_text(0) + ":" + server_text(1);
-        if (!system->start({WITH_SYSTEM_SYSTEMD, "--with", "cockpit", BUILD_DIR, IN_SYSTEM_SCRIPT,
+        if (!booted->start({WITH_SYSTEM_SYSTEMD, "--with", "cockpit", BUILD_DIR, IN_SYSTEM_SCRIPT,
                             run_dir.string(), std::to_string(port), std::to_string(service_port),
                             servers_list, kAdmin.password, kUser.password,
                             std::to_string(kSystemLimitSeconds)},
@@ -155,15 +157,17 @@ class WebConsole : public ::testing::Test {
                 admin_uid.erase(admin_uid.find_last_not_of('\n') + 1);
                 return;
             }
-            if (!platform_program_running(system->program)) {
+            if (!platform_program_running(booted->program)) {
                 ProgramResult ended;
-                platform_wait_program(&system->program, 0ms, &ended);
-                (ShellStatus(ended) == 77 ? skip : failure) = "the booted system:\n" + system->log();
-                system.reset();
+                platform_wait_program(&booted->program, 0ms, &ended);
+                // 77: with-system-systemd cannot boot one here (it says why).
+                std::string& outcome = ShellStatus(ended) == 77 ? skip : failure;
+                outcome = "the booted system:\n" + booted->log();
+                booted.reset();
                 return;
             }
         }
-        failure = "the booted system was not ready in time:\n" + system->log();
+        failure = "the booted system was not ready in time:\n" + booted->log();
     }
 
     void SetUp() override {
@@ -178,8 +182,8 @@ class WebConsole : public ::testing::Test {
         std::string journal = ReadFile(run_dir / "journal.txt");
         if (journal.size() > 12000)
             journal = "...\n" + journal.substr(journal.size() - 12000);
-        return "the booted system:\n" + system->log() + "\nits journal (all of it in " +
-               (run_dir / "journal.txt").string() + " once it halted):\n" + journal;
+        return "the booted system:\n" + booted->log() + "\nthe end of its journal (all of it in " +
+               (run_dir / "journal.txt").string() + "):\n" + journal;
     }
 
     // browser.mjs's walk for one user: exit 0 when every check held.
@@ -196,11 +200,9 @@ class WebConsole : public ::testing::Test {
             "stop_message=Service Has Been Stopped.", "--expect", "running=RUNNING", "--expect",
             "stopped=STOPPED",
             // Each change a record in the journal, by the administrator, from the web; the
-            // other user may not read the system journal.
-            "--expect",
-            u.admin ? "audit=service-start" : "audit=You may not read the system journal",
+            // other user reads only its own journal, which holds none.
             "--expect", "audit_user=" + admin_uid, "--expect",
-            "audit_records=service-start,service-stop"};
+            "audit_records=service-start,service-stop", "--expect", "audit=Only your own records"};
         std::string output;
         EXPECT_EQ(RunProgram(argv, output), 0) << output << "\n" << system_side();
     }
@@ -215,8 +217,8 @@ TEST_F(WebConsole, AdministratorStartsAndStopsTheServiceAndSeesTheRecords) {
 }
 
 // The user outside vora-license-admin without administrative access sees the same overview,
-// the service's state with its actions disabled and the reason, and voralic's reason why the
-// audit records are not readable for it.
+// the service's state with its actions disabled and the reason, and voralic's note that only
+// its own records, of which it has none, are readable for it.
 TEST_F(WebConsole, OtherUserSeesEverythingAndChangesNothing) {
     walk(kUser);
 }

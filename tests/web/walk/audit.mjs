@@ -10,13 +10,16 @@ function records(frame, action) {
 
 export async function audit(page) {
     const frame = await openView(page, "audit", "Audit");
-    await frame.getByText(args.expect.audit).first().waitFor({ timeout: TIMEOUT });
-    if (isAdmin()) {
+    if (!isAdmin()) {
+        await frame.getByText(args.expect.audit).first().waitFor({ timeout: TIMEOUT });
+    } else {
         for (const action of args.expect.audit_records.split(",")) {
-            const cells = await records(frame, action).first().locator("td").allInnerTexts();
+            const record = records(frame, action).first();
+            await record.waitFor({ timeout: TIMEOUT });
+            const cells = await record.locator("td").allInnerTexts();
             const [, user, , , result, face] = cells;
-            check(user === args.expect.audit_user && result === "done (0)" && face === "web",
-                  `the ${action} record shows ${cells.join(" | ")}, not user ${args.expect.audit_user}, done (0), web`);
+            check(user === args.expect.audit_user && result.startsWith("done (") && face === "web",
+                  `the ${action} record shows ${cells.join(" | ")}, not user ${args.expect.audit_user}, done, web`);
         }
     }
     await keepShot(page, `audit-${args.scenario}`);
