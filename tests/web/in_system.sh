@@ -27,10 +27,14 @@ trap 'kill $journal_pid 2>/dev/null || true' EXIT
 printf 'vora-admin:%s\nvora-denied:%s\n' "$admin_pw" "$user_pw" | chpasswd
 usermod -aG systemd-journal vora-admin
 
-# The packages' libraries of the desktop program are not in the tree; what the page runs
-# (voralic) needs none of them.
-debs=(vora-license-manager_*.deb cockpit-vora-license_*.deb)
-[ -f "${debs[0]}" ] && [ -f "${debs[1]}" ] || fail "no packages here (cpack -G DEB): ${debs[*]}"
+# The newest of each package here (the test's cpack just made them). The libraries of the
+# desktop program are not in the tree; what the page runs (voralic) needs none of them.
+debs=()
+for package in vora-license-manager cockpit-vora-license; do
+  deb=$(ls -t "$package"_*.deb 2>/dev/null | head -1)
+  [ -n "$deb" ] || fail "no $package package here (cpack -G DEB)"
+  debs+=("$deb")
+done
 dpkg -i --force-depends "${debs[@]}" >"$run_dir/dpkg.log" 2>&1 || { cat "$run_dir/dpkg.log" >&2; fail "dpkg -i failed"; }
 [ -f /usr/share/cockpit/vora-license/manifest.json ] || fail "the page is not installed"
 
