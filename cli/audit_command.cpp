@@ -64,15 +64,20 @@ ServerMessage unreadable(const AuditReading& r) {
     return m;
 }
 
+// What the reader should know about the records shown: printed before them, and in the JSON
+// document as "notes".
 void add_notes(const AuditReading& r, CommandOutcome& out) {
+    std::vector<std::string> notes;
     if (r.own_only)
-        out.lines.push_back("Only your own records: the journal of the system and of other "
-                            "users is not readable for you.");
+        notes.push_back("Only your own records: the journal of the system and of other "
+                        "users is not readable for you.");
     if (r.truncated)
-        out.lines.push_back("Only the newest " + std::to_string(kMaxAuditReadRecords) +
-                            " records; --since TIME shows older ones.");
+        notes.push_back("Only the newest " + std::to_string(kMaxAuditReadRecords) +
+                        " records; --since TIME shows older ones.");
     if (r.entries.empty())
-        out.lines.push_back("No audit records.");
+        notes.push_back("No audit records.");
+    out.lines.insert(out.lines.end(), notes.begin(), notes.end());
+    out.data["notes"] = notes;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-# Where `cmake --install` puts things (FHS). The program and RAVODU.EXE share a private
-# directory, because the program runs the RAVODU.EXE that lies beside its own executable; the
-# program's own path comes from /proc/self/exe, which resolves the symbolic link on PATH to
-# the file in that directory.
+# Where `cmake --install` puts things (FHS). The program, voralic, RAVODU.EXE and the
+# privileged helper share a private directory, because the program and voralic run the
+# RAVODU.EXE and the helper that lie beside their own executable; their own path comes from
+# /proc/self/exe, which resolves the symbolic link on PATH to the file in that directory.
 include(GNUInstallDirs)
 
 set(VORA_PACKAGE_NAME vora-license-manager)
@@ -9,7 +9,20 @@ set(VORA_PRIVATE_DIR lib/${VORA_PACKAGE_NAME})
 set(VORA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${VORA_PACKAGE_NAME})
 set(vora_pkg_dir ${CMAKE_SOURCE_DIR}/packaging)
 
-install(TARGETS voralic vora-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A program of the private directory and its link on PATH. The link is relative, so the tree
+# works wherever DESTDIR puts it.
+function(vora_install_linked_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
+  cmake_path(RELATIVE_PATH VORA_PRIVATE_DIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
+             OUTPUT_VARIABLE link_base)
+  set(link ${CMAKE_BINARY_DIR}/packaging/bin/${target})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)
+  file(CREATE_LINK ${link_base}/${target} ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+vora_install_linked_program(voralic)
+install(TARGETS vora-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ravodu RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
 
 # The helper that writes the service's unit file for an administrator who is not root, and the
@@ -28,14 +41,7 @@ if(TARGET vora-service-helper)
 endif()
 
 if(TARGET vora-license-info)
-  install(TARGETS vora-license-info RUNTIME DESTINATION ${VORA_PRIVATE_DIR})
-  # A relative link, so the tree works wherever DESTDIR puts it.
-  cmake_path(RELATIVE_PATH VORA_PRIVATE_DIR BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR}
-             OUTPUT_VARIABLE vora_link_base)
-  set(vora_link ${CMAKE_BINARY_DIR}/packaging/bin/vora-license-info)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/bin)
-  file(CREATE_LINK ${vora_link_base}/vora-license-info ${vora_link} SYMBOLIC)
-  install(FILES ${vora_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  vora_install_linked_program(vora-license-info)
 
   install(FILES ${vora_pkg_dir}/vora-license-info.desktop
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

@@ -4,13 +4,17 @@ set(CPACK_PACKAGE_NAME ${VORA_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VORA")
 set(CPACK_PACKAGE_CONTACT "VORA License Manager developers <licenses@vora.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "administration program for VORA network license servers")
+# Each package's description begins with its own summary line (so no
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY, which CPack would put before every package's); lines of
+# at most 79 characters, as lintian wants them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "The VORA License Manager shows what VORA license servers serve and who uses them, ends\n"
-    "jobs that hold a license, installs, starts and stops the license service (systemd) and\n"
-    "reads its log, puts a new license file in place and prepares license requests.\n"
-    "It comes with voralic, the same reports on the command line, the stand-in license\n"
-    "server RAVODU.EXE and the installer packing tool vora-pack.")
+    "administration program for VORA network license servers\n"
+    "The VORA License Manager shows what VORA license servers serve and who uses\n"
+    "them, ends jobs that hold a license, installs, starts and stops the license\n"
+    "service (systemd) and reads its log, puts a new license file in place and\n"
+    "prepares license requests. It comes with voralic, the same reports on the\n"
+    "command line, the stand-in license server RAVODU.EXE and the installer\n"
+    "packing tool vora-pack.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -46,9 +50,9 @@ if(TARGET vora-web)
       "cockpit-bridge, ${VORA_PACKAGE_NAME} (= ${PROJECT_VERSION})")
   set(CPACK_COMPONENT_WEB_DESCRIPTION
       "web console of the VORA License Manager, a page in Cockpit\n"
-      "The VORA License Manager's page in Cockpit, the web console for Linux servers: the\n"
-      "license servers and their products, the license service and the administrators'\n"
-      "audit records, from a browser, through the program's voralic.")
+      "The VORA License Manager's page in Cockpit, the web console for Linux\n"
+      "servers: the license servers and their products, the license service and the\n"
+      "administrators' audit records, from a browser, through the program's voralic.")
   string(JOIN "" CPACK_COMPONENT_WEB_DESCRIPTION ${CPACK_COMPONENT_WEB_DESCRIPTION})
 endif()
 include(CPack)

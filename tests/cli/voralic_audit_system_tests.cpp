@@ -147,6 +147,10 @@ TEST_F(AuditJournal, EveryKindComesBackWithItsWriter) {
         expect_every_kind(marked(own.doc, user_mark), user_mark, getuid(), getpid());
         // Persistent storage gives such a user a journal of their own, and only that.
         EXPECT_EQ(own.doc["own_only"], true);
+        // The JSON document says so too, as the web console shows it.
+        EXPECT_EQ(own.doc["notes"], Json::array({"Only your own records: the journal of the "
+                                                 "system and of other users is not readable "
+                                                 "for you."}));
         return;
     }
     const std::string mark = run_mark() + "-root";
@@ -155,6 +159,7 @@ TEST_F(AuditJournal, EveryKindComesBackWithItsWriter) {
     Audit all = await_records(mark, kAuditActionCount);
     ASSERT_EQ(all.run.status, 0) << all.run.err;
     EXPECT_EQ(all.doc["own_only"], false);
+    EXPECT_EQ(all.doc["notes"], Json::array());
     expect_every_kind(marked(all.doc, mark), mark, 0, getpid());
     expect_every_kind(marked(all.doc, user_mark), user_mark, UserId("vora-denied"), 0);
     // Each kind under its own MESSAGE_ID, its priority by the result, our identifier.

@@ -54,7 +54,8 @@ TEST_F(InstalledTree, EachFileIsInItsPlace) {
         Kind kind;
     };
     std::vector<Case> cases = {
-        {"bin/voralic", Kind::Program},
+        {"lib/vora-license-manager/voralic", Kind::Program},
+        {"bin/voralic", Kind::Link},
         {"bin/vora-pack", Kind::Program},
         {"lib/vora-license-manager/RAVODU.EXE", Kind::Program},
         {"lib/vora-license-manager/vora-service-helper", Kind::Program},
@@ -103,16 +104,27 @@ TEST_F(InstalledTree, EachFileIsInItsPlace) {
     }
 }
 
+// The program and voralic run the RAVODU.EXE and the privileged helper beside their own,
+// link-resolved, executable (an administrator who is not root changes the service only through
+// the helper); the links must be relative so the tree works wherever it is unpacked.
+TEST_F(InstalledTree, LinksOnPathLeadBesideRavoduAndTheHelper) {
+    std::vector<std::string> programs = {"voralic"};
 #ifdef VORA_WITH_PROGRAM
-// The program runs the RAVODU.EXE beside its own, link-resolved, executable; the link must be
-// relative so the tree works wherever it is unpacked.
-TEST_F(InstalledTree, ProgramLinkLeadsBesideRavodu) {
-    fs::path link = usr + "bin/vora-license-info";
-    EXPECT_EQ(fs::read_symlink(link), "../lib/vora-license-manager/vora-license-info");
-    fs::path target = fs::canonical(link);
-    EXPECT_EQ(target, fs::canonical(usr + "lib/vora-license-manager/vora-license-info"));
-    EXPECT_TRUE(fs::exists(target.parent_path() / "RAVODU.EXE"));
+    programs.push_back("vora-license-info");
+#endif
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        fs::path link = usr + "bin/" + program;
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), "../lib/vora-license-manager/" + program);
+        fs::path target = fs::canonical(link);
+        EXPECT_EQ(target, fs::canonical(usr + "lib/vora-license-manager/" + program));
+        EXPECT_TRUE(fs::exists(target.parent_path() / "RAVODU.EXE"));
+        EXPECT_TRUE(fs::exists(target.parent_path() / "vora-service-helper"));
+    }
 }
+
+#ifdef VORA_WITH_PROGRAM
 
 // pkexec runs the helper under our action only when the action names its installed path.
 TEST_F(InstalledTree, PolkitActionNamesTheInstalledHelper) {

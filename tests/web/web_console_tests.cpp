@@ -1,24 +1,25 @@
-// The web console in Debian's Chromium against a real Cockpit: cockpit-ws on a loopback port,
-// two users who log in through Cockpit's login page (one in vora-license-admin, one not), the
-// page installed as each user's own Cockpit package, and two stand-in servers that serve one
-// product between them. browser.mjs drives the browser; each case is one user's walk.
+// The web console in Debian's Chromium against a real Cockpit on a booted Debian system:
+// scripts/with-system-systemd --with cockpit boots one (systemd, journald, logind, polkit),
+// in_system.sh installs the two packages there and serves them with cockpit-ws on a loopback
+// port of the network the container shares with this machine, where the browser runs. Two of
+// the container's users log in through Cockpit's login page (PAM through cockpit-session, a
+// logind session, their own bridge): vora-admin, a license administrator whom polkit lets
+// start and stop the license service through the system manager and who may read the journal,
+// and vora-denied, who is neither. Two stand-in servers, here, serve one product between them.
+// browser.mjs drives the browser; each case is one user's walk.
 #include "child_process.h"
+#include "file_text.h"
 #include "job_end_example.h"
 #include "loopback_port.h"
 #include "ravodu_process.h"
 #include "run_program.h"
-#include "temp_folder.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -33,14 +34,15 @@ struct WebUser {
     bool admin;
 };
 
-const WebUser kAdmin{"vora-web-admin", "Admin-Pw-4711", true};
-const WebUser kUser{"vora-web-user", "User-Pw-4711", false};
-const char* kAdminGroup = "vora-license-admin";
+const WebUser kAdmin{"vora-admin", "Admin-Pw-4711", true};
+const WebUser kUser{"vora-denied", "User-Pw-4711", false};
 
-int run(const std::vector<std::string>& argv) {
-    std::string output;
-    return RunProgram(argv, output);
-}
+// The first boot builds the tree with Cockpit (debootstrap and apt, minutes); a cached one
+// boots in seconds.
+constexpr auto kReadyLimit = 720s;
+// How long the booted side waits for the walks before it gives up by itself.
+constexpr int kSystemLimitSeconds = 600;
+constexpr auto kHaltLimit = 90s;
 
 // "dd-mon-yyyy", as a license names its expiry, `days` from today.
 std::string license_date(int days) {
@@ -63,10 +65,21 @@ std::string server_jobs() {
            "WAIT: erin | ws-alice | 6002 | tessaly_mesh | Thu Jan  8 14:45\n";
 }
 
+// The license the administrator imports for the installed service: the same port, and a
+// product of its own that the overview then lists.
+const char* kImportedProduct = "kestrel_flow";
+std::string imported_license(int service_port) {
+    return "HOST: localhost\nPORT: " + std::to_string(service_port) +
+           "\nVERSION: 1.22 VORA license server\n"
+           "SUMMARY: Product            Licenses  In use  Waiting\n"
+           "SUMMARY: " +
+           std::string(kImportedProduct) + "              5       0        0\n";
+}
+
 // One stand-in's data: tessaly_cad expires in 10 days, tessaly_mesh (licenses/in use) later.
 std::string server_data(const std::string& mesh) {
     return "HOST: localhost\nPORT: 31010\nVERSION: 1.22 VORA stand-in license server\n"
-           "ADMIN: root vora-web-admin\nINFO: VORA stand-in license server\n"
+           "ADMIN: root vora-admin\nINFO: VORA stand-in license server\n"
            "SUMMARY: Product            Licenses  In use  Waiting\n"
            "SUMMARY: tessaly_cad               10       2        1\n"
            "SUMMARY: tessaly_mesh " +
@@ -84,77 +97,48 @@ std::string server_data(const std::string& mesh) {
            server_jobs();
 }
 
-bool accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
-bool wait_accepting(int port, std::chrono::seconds limit) {
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-        if (accepts(port))
-            return true;
-    return false;
-}
-
 class WebConsole : public ::testing::Test {
   protected:
-    static inline fs::path root;
     static inline std::vector<std::unique_ptr<RavoduProcess>> servers;
-    static inline std::unique_ptr<ChildProcess> cockpit;
+    static inline std::unique_ptr<ChildProcess> booted;
+    static inline fs::path run_dir;
     static inline int port = 0;
-    static inline bool made_group = false;
+    static inline std::string admin_uid;
     static inline std::string skip;
+    static inline std::string failure;
 
     static void SetUpTestSuite() {
         if (geteuid() != 0) {
-            skip = "cockpit-session logs users in only when cockpit-ws runs as root";
+            skip = "cockpit-session logs users in and systemd-nspawn boots the system only as root";
             return;
         }
-        for (const char* need : {COCKPIT_WS, CHROMIUM, NODE})
+        for (const char* need : {CHROMIUM, NODE})
             if (access(need, X_OK) != 0)
                 skip = std::string(need) + " is missing (scripts/install-deps web)";
         if (!skip.empty())
             return;
-        root = MakeTempFolder("vora-web-");
-        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        // voralic where the test users may run it, wherever the build lies.
-        fs::create_directories(root / "bin");
-        fs::copy_file(VORALIC, root / "bin/voralic");
-        // The request runs the RAVODU.EXE beside voralic.
-        fs::copy_file(RAVODU, root / "bin/RAVODU.EXE");
         start_servers();
-        made_group = run({"/usr/sbin/groupadd", "--system", kAdminGroup}) == 0;
-        for (const WebUser& u : {kAdmin, kUser})
-            make_user(u);
-        start_cockpit();
+        if (failure.empty())
+            boot_system();
     }
 
     static void TearDownTestSuite() {
-        if (cockpit)
-            cockpit->stop();
-        cockpit.reset();
+        if (booted) {
+            WriteFile(run_dir / "stop", "");
+            for (auto end = std::chrono::steady_clock::now() + kHaltLimit;
+                 booted->running() && std::chrono::steady_clock::now() < end;)
+                std::this_thread::sleep_for(100ms);
+            booted->stop();
+        }
+        booted.reset();
         servers.clear();
-        if (!skip.empty())
-            return;
-        for (const WebUser& u : {kAdmin, kUser})
-            run({"/usr/sbin/userdel", "-r", "-f", u.name});
-        if (made_group)
-            run({"/usr/sbin/groupdel", kAdminGroup});
-        fs::remove_all(root);
     }
 
     static void start_servers() {
         for (const char* mesh : {"4       1", "6       3"}) {
             servers.push_back(std::make_unique<RavoduProcess>());
-            ASSERT_TRUE(servers.back()->start(server_data(mesh), {}, job_end_example::kKeyHex));
+            if (!servers.back()->start(server_data(mesh), {}, job_end_example::kKeyHex))
+                failure = "a stand-in server did not start";
         }
     }
 
@@ -162,41 +146,69 @@ class WebConsole : public ::testing::Test {
         return std::to_string(servers[i]->port) + "@127.0.0.1";
     }
 
-    // The user, its password, and the page as its own Cockpit package, told to run our voralic
-    // and to find the two stand-ins as VORA_LICENSE_SERVER names them.
-    static void make_user(const WebUser& u) {
-        run({"/usr/sbin/userdel", "-r", "-f", u.name});
-        ASSERT_EQ(run({"/usr/sbin/useradd", "-m", "-s", "/bin/bash", u.name}), 0);
-        ASSERT_EQ(
-            run({"/bin/sh", "-c", "echo \"$1:$2\" | /usr/sbin/chpasswd", "sh", u.name, u.password}),
-            0);
-        if (u.admin) {
-            ASSERT_EQ(run({"/usr/sbin/usermod", "-aG", kAdminGroup, u.name}), 0);
+    // The booted system with the packages and Cockpit, until its side says it is ready. Its
+    // log and journal stay in BUILD/web-console-run for a failure's reading.
+    static void boot_system() {
+        run_dir = fs::path(BUILD_DIR) / "web-console-run";
+        fs::remove_all(run_dir);
+        fs::create_directories(run_dir);
+        fs::remove_all(SHOTS_DIR); // an earlier run's, a failure's among them
+
+        port = FreeLoopbackPort();
+        int service_port = FreeLoopbackPort();
+        while (service_port == port)
+            service_port = FreeLoopbackPort();
+        booted = std::make_unique<ChildProcess>();
+        const std::string servers_list = server_text(0) + ":" + server_text(1);
+        WriteFile(run_dir / "imported_server_data", imported_license(service_port));
+        if (!booted->start({WITH_SYSTEM_SYSTEMD, "--with", "cockpit", BUILD_DIR, IN_SYSTEM_SCRIPT,
+                            run_dir.string(), std::to_string(port), std::to_string(service_port),
+                            servers_list, kAdmin.password, kUser.password, job_end_example::kKeyHex,
+                            std::to_string(kSystemLimitSeconds)},
+                           BUILD_DIR, (run_dir / "system.log").string())) {
+            failure = "scripts/with-system-systemd cannot be started";
+            return;
         }
-        fs::path page = fs::path("/home") / u.name / ".local/share/cockpit/vora-license";
-        fs::create_directories(page);
-        fs::copy(WEB_DIST, page,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        std::ofstream(page / "manifest.json")
-            << R"({"version": 0, "tools": {"index": {"label": "VORA Licenses"}}, "config": {)"
-            << R"("voralic": ")" << (root / "bin/voralic").string() << R"(", "environ": [)"
-            << R"("VORA_LICENSE_SERVER=)" << server_text(0) << ":" << server_text(1) << R"(", )"
-            << R"("VORA_JOB_END_KEY=)" << job_end_example::kKeyHex << R"("]}})";
-        ASSERT_EQ(run({"/bin/chown", "-R", u.name + ":", "/home/" + u.name}), 0);
+        wait_ready();
     }
 
-    static void start_cockpit() {
-        port = FreeLoopbackPort();
-        cockpit = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(cockpit->start(
-            {COCKPIT_WS, "--no-tls", "--address", "127.0.0.1", "--port", std::to_string(port)},
-            root.string(), (root / "cockpit-ws.log").string()));
-        ASSERT_TRUE(wait_accepting(port, 30s)) << cockpit->log();
+    static void wait_ready() {
+        const fs::path ready = run_dir / "ready";
+        for (auto end = std::chrono::steady_clock::now() + kReadyLimit;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(200ms)) {
+            if (fs::exists(ready)) {
+                std::string text = ReadFile(ready);
+                admin_uid = text.substr(text.find('=') + 1);
+                admin_uid.erase(admin_uid.find_last_not_of('\n') + 1);
+                return;
+            }
+            if (!platform_program_running(booted->program)) {
+                ProgramResult ended;
+                platform_wait_program(&booted->program, 0ms, &ended);
+                // 77: with-system-systemd cannot boot one here (it says why).
+                std::string& outcome = ShellStatus(ended) == 77 ? skip : failure;
+                outcome = "the booted system:\n" + booted->log();
+                booted.reset();
+                return;
+            }
+        }
+        failure = "the booted system was not ready in time:\n" + booted->log();
     }
 
     void SetUp() override {
         if (!skip.empty())
             GTEST_SKIP() << skip;
+        if (!failure.empty())
+            FAIL() << failure;
+    }
+
+    // What the booted side logged and the end of its journal.
+    static std::string system_side() {
+        std::string journal = ReadFile(run_dir / "journal.txt");
+        if (journal.size() > 12000)
+            journal = "...\n" + journal.substr(journal.size() - 12000);
+        return "the booted system:\n" + booted->log() + "\nthe end of its journal (all of it in " +
+               (run_dir / "journal.txt").string() + "):\n" + journal;
     }
 
     // browser.mjs's walk for one user: exit 0 when every check held.
@@ -208,32 +220,45 @@ class WebConsole : public ::testing::Test {
             "servers=" + server_text(0) + "," + server_text(1), "--expect", "product=tessaly_mesh",
             "--expect", "sums=10/4/0", "--expect", "expiring=tessaly_cad", "--expect",
             "refusal=You are not a member of vora-license-admin",
-            // No system manager in a container without systemd: the page's failure shows.
-            "--expect", "start_message=SERVICE", "--expect", "audit=AUDIT",
-            // No installed service: the license and its backups show the page's LICENSE FILE.
-            "--expect", "license_failure=LICENSE FILE", "--expect",
+            // The system manager starts and stops the service (polkit for the administrator).
+            "--expect", "start_message=Service Successfully Started.", "--expect",
+            "stop_message=Service Has Been Stopped.", "--expect", "running=RUNNING", "--expect",
+            "stopped=STOPPED",
+            // Each change a record in the journal, by the administrator, from the web; the
+            // other user reads only its own journal, which holds none.
+            "--expect", "audit_user=" + admin_uid, "--expect",
+            "audit_records=service-start,service-stop,end-job,license-import", "--expect",
+            "audit=Only your own records",
+            // The installed service's license replaced through the page, a backup kept; after a
+            // restart the service serves the new license's product.
+            "--expect", "license_import=1", "--expect",
+            "license_file=" + (run_dir / "imported_server_data").string(), "--expect",
+            "license_backup=server_data.1", "--expect",
+            std::string("license_product=") + kImportedProduct, "--expect",
             "request_missing=Company, Email and Telephone are Required Fields",
             // The server view: the first stand-in's jobs (by PID) and the one the
             // administrator ends.
             "--expect", "server=" + server_text(0), "--expect", "jobs=4312,4420,6001,6002",
             "--expect", std::string("end=") + kEndedJob, "--expect", "detail=Floating licenses"};
         std::string output;
-        EXPECT_EQ(RunProgram(argv, output), 0) << output << "\ncockpit-ws:\n" << cockpit->log();
+        EXPECT_EQ(RunProgram(argv, output), 0) << output << "\n" << system_side();
     }
 };
 
 // The administrator sees both servers up, tessaly_mesh summed over them, tessaly_cad marked
-// as expiring; may start the service and sees the service page's message; may import a license
-// and sees voralic's LICENSE FILE (no installed service here), one over 16 MB refused in the
-// page; generates a request by keyboard and downloads it; every view passes axe-core and the
-// views' tabs are reached by keyboard.
-TEST_F(WebConsole, AdministratorSeesSummedProductsAndTheServiceMessage) {
+// as expiring; ends a stand-in's job from the server view; starts and stops the license service
+// through the system manager and sees its state follow; imports a license for it, a backup kept,
+// and after a restart the overview lists the new license's product; generates a request and
+// downloads it; finds each change as its own record in the audit view; every view passes
+// axe-core and is used by keyboard.
+TEST_F(WebConsole, AdministratorStartsAndStopsTheServiceAndSeesTheRecords) {
     walk(kAdmin);
 }
 
-// The user outside vora-license-admin without administrative access sees the same overview,
-// the service's actions and the license import disabled with the reason, and may still
-// generate and download a request (it changes nothing of the service).
+// The user outside vora-license-admin without administrative access sees the same overview and
+// jobs, End job, the service's actions and the license import disabled with the reason, may
+// still generate and download a request (it changes nothing), and reads voralic's note that only
+// its own records, of which it has none, are readable for it.
 TEST_F(WebConsole, OtherUserSeesEverythingAndChangesNothing) {
     walk(kUser);
 }

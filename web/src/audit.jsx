@@ -69,8 +69,7 @@ export function Audit() {
                     {doc && failed(doc) && <VoralicMessage message={doc.error} />}
                     {doc && !failed(doc) &&
                         <>
-                            {(doc.lines ?? []).filter(l => !records.length || l.startsWith("Only"))
-                                    .map((l, i) => <p key={i}>{l}</p>)}
+                            {(doc.notes ?? []).map((note, i) => <p key={i}>{note}</p>)}
                             <Filters actions={actions} action={action} setAction={setAction}
                                      user={user} setUser={setUser} />
                             <RecordTable records={shown} />

@@ -1,6 +1,15 @@
-// The service view: for the administrator the actions are there and a refusal or failure shows
-// voralic's message; for the other user they are disabled with the reason.
+// The service view: the administrator starts the license service and stops it again, each
+// action's message and the state that follows shown; for the other user the state shows and
+// the actions are disabled with the reason.
 import { args, check, checkAccessible, isAdmin, keepShot, openView, TIMEOUT } from "./common.mjs";
+
+// The action's button, clicked; then its message and the service's state.
+async function act(frame, label, message, state) {
+    await frame.getByRole("button", { name: label, exact: true }).click();
+    await frame.getByText(message, { exact: true }).first().waitFor({ timeout: TIMEOUT });
+    await frame.locator("#vora-service-state").getByText(state, { exact: true })
+            .waitFor({ timeout: TIMEOUT });
+}
 
 export async function service(page) {
     const frame = await openView(page, "service", "Service");
@@ -8,11 +17,14 @@ export async function service(page) {
     const start = frame.getByRole("button", { name: "Start", exact: true });
     if (!isAdmin()) {
         await frame.getByText(args.expect.refusal).waitFor({ timeout: TIMEOUT });
+        await frame.locator("#vora-service-state").getByText(args.expect.stopped, { exact: true })
+                .waitFor({ timeout: TIMEOUT });
         check(await start.getAttribute("aria-disabled") === "true", "Start is not disabled for the user");
     } else {
         await frame.getByText(args.expect.refusal).waitFor({ state: "detached", timeout: TIMEOUT });
-        await start.click();
-        await frame.getByText(args.expect.start_message).first().waitFor({ timeout: TIMEOUT });
+        await act(frame, "Start", args.expect.start_message, args.expect.running);
+        await keepShot(page, "service-started");
+        await act(frame, "Stop", args.expect.stop_message, args.expect.stopped);
     }
     await keepShot(page, `service-${args.scenario}`);
     await checkAccessible(page, "the service view");
