@@ -17,8 +17,9 @@ export async function service(page) {
     const start = frame.getByRole("button", { name: "Start", exact: true });
     if (!isAdmin()) {
         await frame.getByText(args.expect.refusal).waitFor({ timeout: TIMEOUT });
-        await frame.locator("#vora-service-state").getByText(args.expect.stopped, { exact: true })
-                .waitFor({ timeout: TIMEOUT });
+        // Running or stopped, as the administrator's walk left it.
+        const state = new RegExp(`^(${args.expect.running}|${args.expect.stopped})$`);
+        await frame.locator("#vora-service-state").getByText(state).waitFor({ timeout: TIMEOUT });
         check(await start.getAttribute("aria-disabled") === "true", "Start is not disabled for the user");
     } else {
         await frame.getByText(args.expect.refusal).waitFor({ state: "detached", timeout: TIMEOUT });
