@@ -45,8 +45,10 @@ function serverState(s) {
 // Every server in one voralic run: those it offers and the added ones.
 async function readOverview(added) {
     const doc = await runVoralic(["overview", "--", ...added]);
+    // Refused (more added servers than voralic takes, say): the added ones stay removable.
     if (failed(doc))
-        return [{ server: "", up: false, problem: doc.error }];
+        return [{ server: "", up: false, problem: doc.error },
+            ...added.map(server => ({ server, added: true, up: false, failure: "Not asked" }))];
     return doc.servers.map(serverState);
 }
 
