@@ -48,6 +48,10 @@ CommandOutcome run_command(const CliOptions& options, const char* program) {
         run_servers(program, out);
         return out;
     }
+    if (options.command == "overview") {
+        run_overview(options, program, out);
+        return out;
+    }
     if (options.command == "audit") {
         run_audit(options, out);
         return out;

@@ -36,6 +36,8 @@ Connection* open_target(const std::string& server, CommandOutcome& out);
 double json_version(float version);
 
 void run_servers(const char* program, CommandOutcome& out);
+// What `servers` lists and the servers named (overview_command.cpp), asked at once.
+void run_overview(const CliOptions& options, const char* program, CommandOutcome& out);
 // version, info, summary, jobs, vendors and product.
 void run_report(const CliOptions& options, const std::string& server, CommandOutcome& out);
 void run_kill(const CliOptions& options, const std::string& server, CommandOutcome& out);

@@ -1,6 +1,23 @@
 #include "cli/help_texts.h"
 
+#include "cli/options.h"
+#include "client/exchange_bounds.h"
+
 namespace {
+
+const std::string kOverviewHelp =
+    "Usage: voralic overview [SERVER...] [--json]\n"
+    "\n"
+    "What the web console's overview shows, for the servers `servers` lists and each\n"
+    "SERVER named (host, port@host or a redundant group \"(a b c)\"; at most " +
+    std::to_string(kMaxOverviewServers) +
+    ", more are a\n"
+    "usage error): each server up with its version, license summary and vendor\n"
+    "summary, or down with why. All are asked at once, and the whole run ends within\n" +
+    std::to_string(kOverviewBudgetMs / 1000) +
+    " seconds: a server that has not answered by then is down, or its summary or\n"
+    "vendor summary carries the failure. With --json, one record per server under\n"
+    "\"servers\" (\"added\": a SERVER named here, not listed).\n";
 
 struct CommandHelp {
     const char* name;
@@ -15,6 +32,7 @@ const CommandHelp kCommands[] = {
                 "to the version request or why there is none. The server the program chooses at\n"
                 "start-up (the first one at version 1.22 or higher) is marked with '*'.\n"
                 "Exit code 3 when none of them qualifies.\n"},
+    {"overview", kOverviewHelp.c_str()},
     {"version", "Usage: voralic version [--server TEXT] [--json]\n"
                 "\n"
                 "The server's version text.\n"},
@@ -159,6 +177,8 @@ const char* main_help() {
            "\n"
            "Commands:\n"
            "  servers                the servers the program would offer, with their versions\n"
+           "  overview [SERVER...]   those servers and the SERVERs, each up with its summary\n"
+           "                         and vendors, or down, all asked at once\n"
            "  version                the server's version\n"
            "  info                   the server information\n"
            "  summary                the license summary\n"

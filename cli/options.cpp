@@ -29,6 +29,8 @@ bool arg_count_ok(const std::string& command, const std::vector<std::string>& ar
         return n == 2;
     if (command == "kill")
         return n >= 1;
+    if (command == "overview")
+        return n <= kMaxOverviewServers;
     if (command == "service" || command == "install" || command == "extract")
         return n == 1;
     if (command == "license")
@@ -42,6 +44,8 @@ std::string needs(const std::string& command) {
         return "product needs VENDOR and PRODUCT";
     if (command == "kill")
         return "kill needs at least one PID@HOST";
+    if (command == "overview")
+        return "overview takes at most " + std::to_string(kMaxOverviewServers) + " SERVERs";
     if (command == "service")
         return "service needs one of status, log, install, uninstall, start, stop";
     if (command == "install" || command == "extract")
@@ -196,8 +200,8 @@ std::optional<CliOptions> parse_cli(const std::vector<std::string>& argv, std::s
         return std::nullopt;
     }
     const bool local = o.command == "service" || is_installer_command(o.command);
-    if ((o.command == "servers" || o.command == "audit" || o.command == "license" ||
-         o.command == "request" || local) &&
+    if ((o.command == "servers" || o.command == "overview" || o.command == "audit" ||
+         o.command == "license" || o.command == "request" || local) &&
         o.server) {
         *error = o.command + " takes no --server";
         return std::nullopt;

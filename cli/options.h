@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The most SERVERs `overview` takes.
+constexpr size_t kMaxOverviewServers = 100;
+
 struct CliOptions {
     std::string command; // empty with --help or --version alone
     std::vector<std::string> args;

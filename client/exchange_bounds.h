@@ -14,6 +14,10 @@ constexpr int kExchangeDeadlineMs = 30000;
 // information together, connections included, so the window appears within this time.
 constexpr int kStartupBudgetMs = 15000;
 
+// The overview of many servers: every server's version, license summary and vendor list, all
+// asked together, connections included, so the overview is whole within this time.
+constexpr int kOverviewBudgetMs = 15000;
+
 // One reply: its bytes (length prefixes included) and its messages. 500,000 job records are
 // 41 MB; 100,000 full vendor lines 52 MB.
 constexpr size_t kMaxReplyBytes = size_t{64} << 20;

@@ -21,6 +21,17 @@ struct VendorMessage {
 };
 Exchange vendor_list_exchange(const ServerEntry* entry, std::vector<VendorMessage>& messages);
 
+// The message of a vendor or product reply payload (its code first).
+VendorMessage vendor_message(const unsigned char* payload, size_t length);
+
+// The line the vendor summary shows for it: "VENDOR 'CUSTOMER' (FILE)" for a vendor,
+// "   PRODUCT   EXPIRE   DESCRIPTION" for a product, "(null)" for a missing item.
+std::string vendor_message_text(const VendorMessage& m);
+
+// The license summary's text messages, appended to `texts` as they arrive, each cut where the
+// summary reader cuts it; the server ends the summary by closing.
+Exchange summary_exchange(const ServerEntry* entry, std::vector<std::string>& texts);
+
 // A reply stream that ended the way the server ends a list: its end message or its close, within
 // the bounds (a list past one is not complete).
 bool list_complete(const Exchange& x);

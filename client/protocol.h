@@ -7,9 +7,10 @@
 #include <functional>
 #include <string_view>
 
-// The receive capacities of the job-list and vendor-list readers.
+// The receive capacities of the job-list, vendor-list and license summary readers.
 constexpr size_t kJobReplyCapacity = 128;
 constexpr size_t kVendorReplyCapacity = 512;
+constexpr size_t kSummaryReplyCapacity = 256;
 
 enum RequestCode : uint16_t {
     kReqRunList = 105,

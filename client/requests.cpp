@@ -1,5 +1,6 @@
 #include "client/requests.h"
 
+#include "client/list_exchanges.h"
 #include "client/protocol.h"
 #include "client/request_util.h"
 #include "client/wire.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr size_t kInfoArea = 512;
-constexpr size_t kSummaryCapacity = 256;
 
 // Three bytes as one number, so a name is found with integer compares: this runs once per job.
 constexpr uint32_t pack3(const char* s) {
@@ -155,10 +155,6 @@ void decode_start(JobRecord& r) {
     r.minute = two_digits(static_cast<uint32_t>(high >> 48 & 0xffff));
 }
 
-std::string value_after(std::string_view item, std::string_view key) {
-    return std::string(item.substr(key.size()));
-}
-
 } // namespace
 
 void decode_job_record(const unsigned char* payload, size_t length, JobRecord& r) {
@@ -232,7 +228,7 @@ RequestResult request_license_summary(Connection* conn, int option) {
 }
 
 ReadResult read_summary_text(Connection* conn, char* text, size_t size) {
-    char p[kSummaryCapacity];
+    char p[kSummaryReplyCapacity];
     long n = conn_recv(conn, p, sizeof p);
     if (n <= 0) {
         conn_close(conn);
@@ -258,20 +254,6 @@ ReadResult read_vendor_line(Connection* conn, char* text, size_t size) {
         conn_close(conn);
         return kReadEnd;
     }
-    const bool vendor = code == kReplyVendorLine;
-    const char* const keys[3] = {vendor ? "FILE=" : "PRODUCT=", vendor ? "VENDOR=" : "DESCRIPTION=",
-                                 vendor ? "CUSTOMER=" : "EXPIRE="};
-    std::string values[3] = {"(null)", "(null)", "(null)"};
-    for_each_item(p + 2, static_cast<size_t>(n) - 2, [&](std::string_view item) {
-        for (int k = 0; k < 3; ++k)
-            if (item.starts_with(keys[k]))
-                values[k] = value_after(item, keys[k]);
-    });
-    if (vendor)
-        std::snprintf(text, size, "%s '%s' (%s)", values[1].c_str(), values[2].c_str(),
-                      values[0].c_str());
-    else
-        std::snprintf(text, size, "   %-32s %s   %s", values[0].c_str(), values[2].c_str(),
-                      values[1].c_str());
+    copy_text(text, size, vendor_message_text(vendor_message(p, static_cast<size_t>(n))));
     return kReadOne;
 }

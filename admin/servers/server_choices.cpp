@@ -45,7 +45,20 @@ const char* version_failure(float result) {
     }
 }
 
-ServerProbe server_probe(const VersionProbe& answer) {
+} // namespace
+
+std::vector<ServerChoiceItem> ServerChoiceItems(const char* program) {
+    apply_vora_file();
+    std::vector<ServerChoiceItem> items{{"localhost", "localhost"}};
+    for (const std::string& text : program_server_texts(program))
+        if (text != "localhost")
+            items.push_back({text, text});
+    items.push_back({"[]Specify a Server", ""});
+    net_init();
+    return items;
+}
+
+ServerProbe ProbeOfAnswer(const VersionProbe& answer) {
     ServerProbe probe;
     if (!answer.opened) {
         const char* why = net_error_text(answer.open_error);
@@ -62,25 +75,7 @@ ServerProbe server_probe(const VersionProbe& answer) {
     return probe;
 }
 
-} // namespace
-
-std::vector<ServerChoiceItem> ServerChoiceItems(const char* program) {
-    apply_vora_file();
-    std::vector<ServerChoiceItem> items{{"localhost", "localhost"}};
-    for (const std::string& text : program_server_texts(program))
-        if (text != "localhost")
-            items.push_back({text, text});
-    items.push_back({"[]Specify a Server", ""});
-    net_init();
-    return items;
-}
-
-ServerProbe ProbeServer(const std::string& text) {
-    return ProbeServers({text}, true).front();
-}
-
-std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all,
-                                      std::optional<RequestClock::time_point> until) {
+std::vector<std::optional<ServerEntry>> FirstEntries(const std::vector<std::string>& texts) {
     // The parser fills one shared list, so each text's first entry is copied out of it.
     std::vector<std::optional<ServerEntry>> parsed;
     for (const std::string& text : texts) {
@@ -92,18 +87,28 @@ std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, boo
             free_server_list(list);
         }
     }
+    return parsed;
+}
+
+ServerProbe ProbeServer(const std::string& text) {
+    return ProbeServers({text}, true).front();
+}
+
+std::vector<ServerProbe> ProbeServers(const std::vector<std::string>& texts, bool probe_all,
+                                      std::optional<RequestClock::time_point> until) {
+    std::vector<std::optional<ServerEntry>> parsed = FirstEntries(texts);
     std::vector<const ServerEntry*> entries;
     for (const std::optional<ServerEntry>& e : parsed)
         entries.push_back(e ? &*e : nullptr);
     ProbeEnough enough;
     if (!probe_all)
-        enough = [](const VersionProbe& v) { return ProbeAccepts(server_probe(v)); };
+        enough = [](const VersionProbe& v) { return ProbeAccepts(ProbeOfAnswer(v)); };
     std::vector<VersionProbe> answers = probe_versions(entries, enough, {}, until);
     std::vector<ServerProbe> probes;
     // Ended by `until`: the texts not finished by then have no answer.
     const bool cut = until && RequestClock::now() >= *until;
     for (size_t i = 0; i < answers.size() && (answers[i].finished || (cut && probe_all)); ++i) {
-        probes.push_back(server_probe(answers[i]));
+        probes.push_back(ProbeOfAnswer(answers[i]));
         if (!answers[i].finished)
             probes.back().failure = "No version reply within the start-up time";
         if (!parsed[i])

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "admin/servers/server_report.h"
+#include "client/version_probe.h"
 
 #include <optional>
 #include <string>
@@ -25,6 +26,13 @@ struct ServerProbe {
     std::string failure;
 };
 ServerProbe ProbeServer(const std::string& text);
+
+// The probe of one version answer: its version, or why there is none.
+ServerProbe ProbeOfAnswer(const VersionProbe& answer);
+
+// The first entry of each server text, default ports filled in; nothing for a text that does
+// not parse.
+std::vector<std::optional<ServerEntry>> FirstEntries(const std::vector<std::string>& texts);
 
 // Every server text probed at once. Without `probe_all` the answers end with the first one
 // accepted (later ones may be missing); with it, every text has its answer. Probing ends by

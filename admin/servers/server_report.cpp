@@ -144,12 +144,16 @@ ServerReport ReadLicenseSummary(Connection* conn) {
     }
     char block[kSummaryBlock];
     while (read_summary_text(conn, block, sizeof block) == kReadOne) {
-        append(report.lines, SplitLines(block, nullptr, kMaxBlockLines));
+        append(report.lines, SummaryTextLines(block));
         if (past_cap(conn, report.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
             break;
     }
     report.failure = ReplyBoundMessage("Server summary list request failed");
     return report;
+}
+
+std::vector<std::string> SummaryTextLines(const char* text) {
+    return SplitLines(text, nullptr, kMaxBlockLines);
 }
 
 JobListing ReadJobList(Connection* conn, bool waiting) {
@@ -189,19 +193,23 @@ VendorSummary ReadVendorSummary(Connection* conn) {
         summary.failure = server_error({"Server vendor list request failed"});
         return summary;
     }
-    std::string vendor;
     char block[kVendorBlock];
     while (read_vendor_line(conn, block, sizeof block) == kReadOne) {
-        VendorLine line{block[0] != ' ', {}, block};
-        if (line.header)
-            vendor = VendorOfHeader(line.text);
-        line.vendor = vendor;
-        summary.lines.push_back(std::move(line));
+        AddVendorLine(summary, block);
         if (past_cap(conn, summary.lines.size(), kMaxReplyLines, ReplyBreach::Lines))
             break;
     }
     summary.failure = ReplyBoundMessage("Server vendor list request failed");
     return summary;
+}
+
+void AddVendorLine(VendorSummary& summary, std::string text) {
+    VendorLine line{!text.starts_with(' '), {}, std::move(text)};
+    if (line.header)
+        line.vendor = VendorOfHeader(line.text);
+    else if (!summary.lines.empty())
+        line.vendor = summary.lines.back().vendor;
+    summary.lines.push_back(std::move(line));
 }
 
 std::vector<std::string> VendorSummaryItems(const VendorSummary& summary) {

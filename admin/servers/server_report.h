@@ -64,6 +64,9 @@ ServerInfo ReadServerInfo(Connection* conn);
 // ShowLicenseSummary's lines.
 ServerReport ReadLicenseSummary(Connection* conn);
 
+// The lines of one text message of the license summary.
+std::vector<std::string> SummaryTextLines(const char* text);
+
 // The running (or waiting) jobs of one list request.
 struct JobListing {
     std::vector<JobRecord> jobs;
@@ -86,6 +89,9 @@ struct VendorSummary {
     std::optional<ServerMessage> failure;
 };
 VendorSummary ReadVendorSummary(Connection* conn);
+
+// Appends the next line the server sent, a header or a product of the header above it.
+void AddVendorLine(VendorSummary& summary, std::string text);
 
 // The vendor of a header line: its first word when blanks and a quote follow, else empty.
 std::string VendorOfHeader(const std::string& line);

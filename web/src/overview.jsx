@@ -26,39 +26,30 @@ function writeAdded(list) {
     window.localStorage.setItem(ADDED_KEY, JSON.stringify(list));
 }
 
-// One server's state: its version answer, then its summary and the vendors' expiry dates.
-async function probeServer(server, added) {
-    const version = await runVoralic(["version"], { server });
-    if (failed(version))
-        return { server, added, up: false, failure: version.error?.title ?? "No answer" };
-    return { ...(await readProducts(server)), added, up: true, version: version.version_text };
-}
-
-async function readProducts(server) {
-    const [summary, vendors] = await Promise.all([
-        runVoralic(["summary"], { server }),
-        runVoralic(["vendors"], { server }),
-    ]);
+// One server's record of `voralic overview`: up with its version and the summary's and the
+// vendors' figures, or down with why.
+function serverState(s) {
+    if (!s.up)
+        return { server: s.server, added: s.added, up: false, failure: s.failure };
     return {
-        server,
-        products: failed(summary) ? [] : summaryRows(summary.lines.slice(1)),
-        expiries: failed(vendors) ? {} : productExpiries(vendors.lines),
-        problem: failed(summary) ? summary.error : null,
+        server: s.server,
+        added: s.added,
+        up: true,
+        version: s.version_text,
+        products: s.summary.error ? [] : summaryRows(s.summary.lines.slice(1)),
+        expiries: s.vendors.error ? {} : productExpiries(s.vendors.lines),
+        problem: s.summary.error ?? null,
     };
 }
 
+// Every server in one voralic run: those it offers and the added ones.
 async function readOverview(added) {
-    const list = await runVoralic(["servers"]);
-    const offered = (list.servers ?? []).map(s => s.server);
-    const extra = added.filter(s => !offered.includes(s));
-    const listProblem = list.servers ? [] : [{ server: "", up: false, problem: list.error }];
-    return Promise.all([
-        ...listProblem,
-        ...(list.servers ?? []).map(s => s.failure
-            ? { server: s.server, up: false, failure: s.failure }
-            : readProducts(s.server).then(p => ({ ...p, up: true, version: s.version_text }))),
-        ...extra.map(s => probeServer(s, true)),
-    ]);
+    const doc = await runVoralic(["overview", "--", ...added]);
+    // Refused (more added servers than voralic takes, say): the added ones stay removable.
+    if (failed(doc))
+        return [{ server: "", up: false, problem: doc.error },
+            ...added.map(server => ({ server, added: true, up: false, failure: "Not asked" }))];
+    return doc.servers.map(serverState);
 }
 
 function ServerTable({ servers, onRemove }) {
