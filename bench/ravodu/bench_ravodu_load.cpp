@@ -57,6 +57,7 @@ int main() {
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d clients, %.1f s: %ld requests, %ld failed, %.0f requests/s\n", kClients, secs,
                 done.load(), failed.load(), static_cast<double>(done.load()) / secs);
-    std::printf("peak memory of RAVODU.EXE: %s\n", status_line(server.process.pid, "VmHWM").c_str());
+    std::printf("peak memory of RAVODU.EXE: %s\n",
+                status_line(server.process.pid, "VmHWM").c_str());
     return failed.load() == 0 ? 0 : 1;
 }
