@@ -153,8 +153,9 @@ int main() {
     }
     for (const char* need : {COCKPIT_WS, CHROMIUM, NODE})
         if (access(need, X_OK) != 0) {
-            std::printf("bench_web_console: skipped, %s is missing (scripts/install-deps web)\n",
-                        need);
+            std::printf(
+                "bench_web_console: skipped, %s is missing (scripts/install-deps web web-bench)\n",
+                need);
             return 0;
         }
     fs::path root = MakeTempFolder("vora-bench-web-");
