@@ -223,7 +223,7 @@ class WebConsole : public ::testing::Test {
             // The system manager starts and stops the service (polkit for the administrator).
             "--expect", "start_message=Service Successfully Started.", "--expect",
             "stop_message=Service Has Been Stopped.", "--expect", "running=RUNNING", "--expect",
-            "stopped=STOPPED",
+            "stopped=STOPPED", "--expect", "log_start=started on",
             // Each change a record in the journal, by the administrator, from the web; the
             // other user reads only its own journal, which holds none.
             "--expect", "audit_user=" + admin_uid, "--expect",

@@ -1,6 +1,7 @@
 // Service: the license service's status, and Install, Uninstall, Start and Stop through
 // voralic, with Cockpit's administrative access when the user has it; polkit's refusal or the
-// service page's failure shown as its message.
+// service page's failure shown as its message; the server's log, its last lines, read again
+// while the view is open.
 import React, { useCallback, useEffect, useState } from "react";
 import {
     Button, Card, CardBody, CardTitle, DescriptionList, DescriptionListDescription,
@@ -47,6 +48,24 @@ function Outcome({ doc }) {
     return (doc.messages ?? []).map((m, i) => <VoralicMessage key={i} message={m} variant="success" />);
 }
 
+// How often the open view reads the server's log again.
+const LOG_EVERY_MS = 5000;
+
+// The last lines of the server's log (voralic's `service log`), or why there are none.
+function ServerLog({ doc }) {
+    if (doc === null)
+        return <Spinner size="md" aria-label="Reading the server's log" />;
+    if (failed(doc))
+        return <VoralicMessage message={doc.error} variant="info" />;
+    // aria-live off: a reader is not interrupted by every new line.
+    return (
+        <pre id="vora-service-log" className="vora-log" role="log" aria-live="off"
+             aria-label="The server's log, its last lines" tabIndex={0}>
+            {(doc.lines ?? []).join("\n")}
+        </pre>
+    );
+}
+
 function Actions({ access, busy, onAction }) {
     const refusal = changeRefusal(access);
     return (
@@ -71,8 +90,15 @@ export function Service({ access }) {
     const [status, setStatus] = useState(null);
     const [busy, setBusy] = useState(null);
     const [outcome, setOutcome] = useState(null);
-    const refresh = useCallback(() => runVoralic(["service", "status"]).then(setStatus), []);
-    useEffect(() => { refresh() }, [refresh]);
+    const [log, setLog] = useState(null);
+    const readLog = useCallback(() => runVoralic(["service", "log"]).then(setLog), []);
+    const refresh = useCallback(
+        () => Promise.all([runVoralic(["service", "status"]).then(setStatus), readLog()]), [readLog]);
+    useEffect(() => {
+        refresh();
+        const timer = window.setInterval(readLog, LOG_EVERY_MS);
+        return () => window.clearInterval(timer);
+    }, [refresh, readLog]);
 
     const act = verb => {
         setBusy(verb);
@@ -96,6 +122,10 @@ export function Service({ access }) {
                         The unit and its journal in Cockpit's Services
                     </Button>
                 </CardBody>
+            </Card>
+            <Card>
+                <CardTitle><Title headingLevel="h2">Server log</Title></CardTitle>
+                <CardBody><ServerLog doc={log} /></CardBody>
             </Card>
         </PageSection>
     );

@@ -1,5 +1,5 @@
 // The service view: the administrator starts the license service and stops it again, each
-// action's message and the state that follows shown; for the other user the state shows and
+// action's message and the state that follows shown, and the server's start in its log; for the other user the state shows and
 // the actions are disabled with the reason.
 import { args, check, checkAccessible, isAdmin, keepShot, openView, TIMEOUT } from "./common.mjs";
 
@@ -24,6 +24,9 @@ export async function service(page) {
     } else {
         await frame.getByText(args.expect.refusal).waitFor({ state: "detached", timeout: TIMEOUT });
         await act(frame, "Start", args.expect.start_message, args.expect.running);
+        // The server's log, read again while the view is open, has its start.
+        await frame.locator("#vora-service-log").getByText(args.expect.log_start)
+                .waitFor({ timeout: TIMEOUT });
         await keepShot(page, "service-started");
         await act(frame, "Stop", args.expect.stop_message, args.expect.stopped);
     }
