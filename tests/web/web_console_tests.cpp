@@ -223,12 +223,15 @@ class WebConsole : public ::testing::Test {
             // The system manager starts and stops the service (polkit for the administrator).
             "--expect", "start_message=Service Successfully Started.", "--expect",
             "stop_message=Service Has Been Stopped.", "--expect", "running=RUNNING", "--expect",
-            "stopped=STOPPED", "--expect", "log_start=started on",
+            "stopped=STOPPED", "--expect", "log_start=started on", "--expect",
+            "uninstall_message=Service Successfully Uninstalled.", "--expect",
+            "install_message=Service Successfully Installed.",
             // Each change a record in the journal, by the administrator, from the web; the
             // other user reads only its own journal, which holds none.
             "--expect", "audit_user=" + admin_uid, "--expect",
-            "audit_records=service-start,service-stop,end-job,license-import", "--expect",
-            "audit=Only your own records",
+            "audit_records=service-start,service-stop,service-uninstall,service-install,end-job,"
+            "license-import,request",
+            "--expect", "audit=Only your own records",
             // The installed service's license replaced through the page, a backup kept; after a
             // restart the service serves the new license's product.
             "--expect", "license_import=1", "--expect",
@@ -247,11 +250,11 @@ class WebConsole : public ::testing::Test {
 
 // The administrator sees both servers up, tessaly_mesh summed over them, tessaly_cad marked
 // as expiring; ends a stand-in's job from the server view; starts and stops the license service
-// through the system manager and sees its state follow; imports a license for it, a backup kept,
-// and after a restart the overview lists the new license's product; generates a request and
-// downloads it; finds each change as its own record in the audit view; every view passes
-// axe-core and is used by keyboard.
-TEST_F(WebConsole, AdministratorStartsAndStopsTheServiceAndSeesTheRecords) {
+// through the system manager, uninstalls and installs it again, and sees its state and log follow;
+// imports a license for it, a backup kept, and after a restart the overview lists the new license's
+// product; generates a request and downloads it; finds each change as its own record in the audit
+// view; every view passes axe-core and is used by keyboard.
+TEST_F(WebConsole, AdministratorDoesEveryActionAndSeesItsRecords) {
     walk(kAdmin);
 }
 

@@ -1,5 +1,6 @@
 // The service view: the administrator starts the license service and stops it again, each
-// action's message and the state that follows shown, and the server's start in its log; for the other user the state shows and
+// action's message and the state that follows shown, and the server's start in its log; then
+// uninstalls it and installs it again; for the other user the state shows and
 // the actions are disabled with the reason.
 import { args, check, checkAccessible, isAdmin, keepShot, openView, TIMEOUT } from "./common.mjs";
 
@@ -9,6 +10,14 @@ async function act(frame, label, message, state) {
     await frame.getByText(message, { exact: true }).first().waitFor({ timeout: TIMEOUT });
     await frame.locator("#vora-service-state").getByText(state, { exact: true })
             .waitFor({ timeout: TIMEOUT });
+}
+
+// Uninstalled and installed again: the state says there is none, then that it is stopped.
+async function reinstall(frame) {
+    await frame.getByRole("button", { name: "Uninstall", exact: true }).click();
+    await frame.getByText(args.expect.uninstall_message, { exact: true }).first().waitFor({ timeout: TIMEOUT });
+    await frame.locator("#vora-service-state").getByText(/^NOT /).waitFor({ timeout: TIMEOUT });
+    await act(frame, "Install", args.expect.install_message, args.expect.stopped);
 }
 
 export async function service(page) {
@@ -29,6 +38,7 @@ export async function service(page) {
                 .waitFor({ timeout: TIMEOUT });
         await keepShot(page, "service-started");
         await act(frame, "Stop", args.expect.stop_message, args.expect.stopped);
+        await reinstall(frame);
     }
     await keepShot(page, `service-${args.scenario}`);
     await checkAccessible(page, "the service view");
