@@ -225,7 +225,8 @@ class WebConsole : public ::testing::Test {
             "stop_message=Service Has Been Stopped.", "--expect", "running=RUNNING", "--expect",
             "stopped=STOPPED", "--expect", "log_start=started on", "--expect",
             "uninstall_message=Service Successfully Uninstalled.", "--expect",
-            "install_message=Service Successfully Installed.",
+            "install_message=Service Successfully Installed.", "--expect",
+            "uninstall_refusal=Service Must be STOPPED First.",
             // Each change a record in the journal, by the administrator, from the web; the
             // other user reads only its own journal, which holds none.
             "--expect", "audit_user=" + admin_uid, "--expect",

@@ -37,6 +37,10 @@ export async function service(page) {
         await frame.locator("#vora-service-log").getByText(args.expect.log_start)
                 .waitFor({ timeout: TIMEOUT });
         await keepShot(page, "service-started");
+        // A running service is not uninstalled: voralic's refusal shows as the page's message.
+        await frame.getByRole("button", { name: "Uninstall", exact: true }).click();
+        await frame.getByText(args.expect.uninstall_refusal, { exact: true }).first()
+                .waitFor({ timeout: TIMEOUT });
         await act(frame, "Stop", args.expect.stop_message, args.expect.stopped);
         await reinstall(frame);
     }
