@@ -4,6 +4,7 @@
 #include "admin/audit/audit_read.h"
 #include "cli/commands.h"
 #include "cli/since_time.h"
+#include "platform/user_name.h"
 
 #include <ctime>
 
@@ -26,6 +27,8 @@ Json entry_json(const AuditEntry& e) {
               {"face", audit_face_name(e.record.face)},
               {"detail", e.record.detail},
               {"user", e.user}};
+    const std::string name = platform_account_name(e.user);
+    j["user_name"] = name.empty() ? Json() : Json(name);
     j["pid"] = e.pid ? Json(e.pid) : Json();
     j["process"] = e.command.empty() ? Json() : Json(e.command);
     return j;

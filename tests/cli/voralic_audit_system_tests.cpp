@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pwd.h>
 
 #include <chrono>
 #include <ctime>
@@ -106,6 +107,8 @@ void expect_every_kind(const std::vector<Json>& records, const std::string& mark
         EXPECT_EQ(r["face"], audit_face_name(want.face));
         EXPECT_EQ(r["detail"], want.detail);
         EXPECT_EQ(r["user"], std::to_string(uid));
+        // Read by name as the administrator knows the writer, from the system's own account.
+        EXPECT_EQ(r["user_name"], getpwuid(uid)->pw_name);
         if (pid) {
             EXPECT_EQ(r["pid"], pid);
             EXPECT_EQ(r["process"], own_command());

@@ -229,7 +229,7 @@ class WebConsole : public ::testing::Test {
             "uninstall_refusal=Service Must be STOPPED First.",
             // Each change a record in the journal, by the administrator, from the web; the
             // other user reads only its own journal, which holds none.
-            "--expect", "audit_user=" + admin_uid, "--expect",
+            "--expect", "audit_user=" + kAdmin.name + " (" + admin_uid + ")", "--expect",
             "audit_records=service-start,service-stop,service-uninstall,service-install,end-job,"
             "license-import,request",
             "--expect", "audit=Only your own records",

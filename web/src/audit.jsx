@@ -9,6 +9,9 @@ import { Table, Tbody, Td, Th, Thead, Tr } from "@patternfly/react-table";
 import { runVoralic, failed } from "./voralic.js";
 import { VoralicMessage } from "./message.jsx";
 
+// The writer's login name with its uid, "vora-admin (1000)"; the uid alone where it has no name.
+const userText = r => r.user_name ? `${r.user_name} (${r.user})` : (r.user ?? "");
+
 function Filters({ actions, action, setAction, user, setUser }) {
     return (
         <Toolbar>
@@ -38,7 +41,7 @@ function RecordTable({ records }) {
                 {records.map((r, i) => (
                     <Tr key={`${r.time_usec}-${i}`}>
                         <Td dataLabel="Time">{new Date(r.time_usec / 1000).toLocaleString()}</Td>
-                        <Td dataLabel="User">{r.user}</Td>
+                        <Td dataLabel="User">{userText(r)}</Td>
                         <Td dataLabel="Action">{r.action}</Td>
                         <Td dataLabel="Target">{r.target}</Td>
                         <Td dataLabel="Result">{`${r.result} (${r.result_code})`}</Td>
@@ -59,7 +62,7 @@ export function Audit() {
     const records = useMemo(() => [...(doc?.records ?? [])].reverse(), [doc]);
     const actions = useMemo(() => [...new Set(records.map(r => r.action))].sort(), [records]);
     const shown = records.filter(r => (!action || r.action === action) &&
-                                      (!user || (r.user ?? "").includes(user)));
+                                      (!user || userText(r).includes(user)));
     return (
         <PageSection>
             <Card>
