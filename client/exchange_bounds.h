@@ -28,3 +28,9 @@ constexpr size_t kMaxReplyMessages = 2000000;
 // summary and vendor list (real servers send tens to thousands).
 constexpr size_t kMaxListJobs = 200000;
 constexpr size_t kMaxReplyLines = 100000;
+
+// The lines the overview keeps of all its servers' license summaries and vendor lists together,
+// so that many servers sending their most cannot add up to gigabytes: each list gets an even
+// share, never less than the floor (more than a real server's list) nor more than one reply's.
+constexpr size_t kOverviewLines = 200000;
+constexpr size_t kOverviewListLinesFloor = 1000;

@@ -1,11 +1,20 @@
 #include "admin/servers/server_overview.h"
 
+#include "client/exchange_bounds.h"
 #include "client/list_exchanges.h"
 #include "client/reply_bounds.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kRequestsPerServer = 3;
+
+// Each list's share of the overview's lines (two lists a server).
+size_t list_line_share(size_t servers) {
+    const size_t share = kOverviewLines / std::max<size_t>(1, 2 * servers);
+    return std::clamp(share, kOverviewListLinesFloor, kMaxReplyLines);
+}
 
 // The requests of one server and where their answers go.
 struct Answers {
@@ -58,11 +67,14 @@ std::vector<ServerOverview> ReadServerOverviews(const std::vector<std::string>& 
     std::vector<Answers> answers(texts.size());
     std::vector<Exchange> xs;
     xs.reserve(texts.size() * kRequestsPerServer);
+    const size_t lines = list_line_share(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         const ServerEntry* e = entries[i] ? &*entries[i] : nullptr;
         xs.push_back(version_exchange(e, answers[i].version));
         xs.push_back(summary_exchange(e, answers[i].summary));
         xs.push_back(vendor_list_exchange(e, answers[i].vendors));
+        xs[xs.size() - 2].max_records = lines;
+        xs[xs.size() - 1].max_records = lines;
     }
     run_exchanges(xs, ExchangeWaits{}, until);
     std::vector<ServerOverview> out;

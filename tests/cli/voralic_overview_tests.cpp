@@ -179,3 +179,28 @@ TEST_F(VoralicOverviewTest, StalledServersEndWithinTheBoundWhileTheOthersAnswer)
     EXPECT_EQ(s["vendors"]["error"]["lines"], Json::array({"Server vendor list request failed",
                                                            "No reply within the overview's time"}));
 }
+
+// Servers that flood their summary and vendor lists share the overview's lines: a flooding
+// server's lists end at its share, the fewer the more servers are asked, so that a hundred of
+// them cannot add up to gigabytes. Beside the flood, refused servers (each a loopback address of
+// its own on one closed port, so each is asked) make the count; discovery adds localhost.
+TEST_F(VoralicOverviewTest, FloodedListsEndAtTheirShareOfTheOverviewsLines) {
+    struct Case {
+        int refused;
+        const char* lines;
+    };
+    for (const Case c : {Case{0, "50,000"}, Case{99, "1,000"}}) {
+        SCOPED_TRACE(c.refused);
+        MisbehavingPeer flood(Misbehaviour::Flood);
+        RefusingPort closed;
+        std::vector<std::string> named = {flood.server_text()};
+        for (int i = 0; i < c.refused; ++i)
+            named.push_back(std::to_string(closed.port) + "@127.0.0." + std::to_string(2 + i));
+        Json s = record(overview(named), flood.server_text());
+        const std::string past = std::string("The server sent more than ") + c.lines + " lines.";
+        EXPECT_EQ(s["summary"]["error"]["lines"],
+                  Json::array({"Server summary list request failed", past}));
+        EXPECT_EQ(s["vendors"]["error"]["lines"],
+                  Json::array({"Server vendor list request failed", past}));
+    }
+}
