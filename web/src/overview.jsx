@@ -100,7 +100,11 @@ function ProductTable({ products }) {
     return (
         <Table aria-label="Products" variant="compact">
             <Thead>
-                <Tr><Th>Product</Th><Th>Servers</Th><Th>Licenses</Th><Th>In use</Th><Th>Waiting</Th><Th>Expires</Th></Tr>
+                <Tr>
+                    <Th>Product</Th><Th>Servers</Th>
+                    {["Licenses", "In use", "Waiting"].map(h => <Th key={h} modifier="fitContent">{h}</Th>)}
+                    <Th>Expires</Th>
+                </Tr>
             </Thead>
             <Tbody>
                 {products.map(p => (
