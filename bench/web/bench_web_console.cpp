@@ -7,12 +7,10 @@
 #include "child_process.h"
 #include "loopback_port.h"
 #include "ravodu_process.h"
+#include "raw_peers.h"
 #include "run_program.h"
 #include "temp_folder.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,22 +50,13 @@ std::string jobs_data() {
     return data.str();
 }
 
-bool accepts(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
 bool wait_accepting(int port, std::chrono::seconds limit) {
     for (auto end = std::chrono::steady_clock::now() + limit;
          std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-        if (accepts(port))
+        if (int fd = raw_connect(port); fd >= 0) {
+            close(fd);
             return true;
+        }
     return false;
 }
 

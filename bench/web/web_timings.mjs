@@ -9,19 +9,11 @@
 //
 //   node web_timings.mjs --modules DIR --chromium PATH --url URL --user NAME --password PW
 //                        --servers N --added S1,S2,... --jobs-server S --jobs N
-import { args, pageFrame, require, TIMEOUT } from "../../tests/web/walk/common.mjs";
+import { args, logIn, pageFrame, require, TIMEOUT } from "../../tests/web/walk/common.mjs";
 
 const { chromium } = require("playwright-core");
 const ROUNDS = 2;
 const GOALS = { overview: 2000, firstRows: 1000, filter: 100 };
-
-async function logIn(page) {
-    await page.goto(args.url);
-    await page.locator("#login-user-input").fill(args.user);
-    await page.locator("#login-password-input").fill(args.password);
-    await page.locator("#login-button").click();
-    await page.waitForURL(/\/system/, { timeout: TIMEOUT });
-}
 
 // The page's frame once Cockpit's shell has made it.
 async function frameOf(page) {

@@ -98,9 +98,9 @@ std::string demo_data(const std::string& admin) {
 
 using AuditedChanges = BootedSystem;
 
-// Each expected record is read back exactly once.
-void expect_each_once(const std::vector<Expected>& expected, int64_t since,
-                      const std::string& dir) {
+// Each expected record is read back exactly once; the records read, for further checks.
+std::vector<Json> expect_each_once(const std::vector<Expected>& expected, int64_t since,
+                                   const std::string& dir) {
     std::vector<Json> records = await_all(expected, since, dir);
     for (const Expected& e : expected) {
         size_t n = 0;
@@ -108,6 +108,7 @@ void expect_each_once(const std::vector<Expected>& expected, int64_t since,
             n += matches(r, e);
         EXPECT_EQ(n, 1u) << e.action << " " << e.target << " " << e.face << " " << e.result;
     }
+    return records;
 }
 
 } // namespace
@@ -176,13 +177,7 @@ TEST_F(AuditedChanges, EachChangeFromTheWindowAndFromVoralic) {
         {"end-job", job + "4312@ws-alice", "voralic", "refused", "KILL ERROR"},
         {"end-job", job + "999@nohost", "web", "refused", "KILL ERROR"},
     };
-    std::vector<Json> records = await_all(expected, since, dir);
-    for (const Expected& e : expected) {
-        size_t n = 0;
-        for (const Json& r : records)
-            n += matches(r, e);
-        EXPECT_EQ(n, 1u) << e.action << " " << e.target << " " << e.face << " " << e.result;
-    }
+    const std::vector<Json> records = expect_each_once(expected, since, dir);
     for (const Json& r : records) {
         const std::string text = r.dump();
         EXPECT_EQ(text.find(secret), std::string::npos) << "a license's contents: " << text;

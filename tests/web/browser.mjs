@@ -6,7 +6,7 @@
 //
 //   node browser.mjs --modules DIR --url URL --user NAME --password PW --shots DIR
 //                    --scenario admin|user [--expect NAME=VALUE...]
-import { args, keepShot, require, TIMEOUT } from "./walk/common.mjs";
+import { args, keepShot, logIn, require, TIMEOUT } from "./walk/common.mjs";
 import { overview } from "./walk/overview.mjs";
 import { server } from "./walk/server.mjs";
 import { service } from "./walk/service.mjs";
@@ -18,14 +18,6 @@ const { chromium } = require("playwright-core");
 
 // In this order: a later view may show what an earlier one changed.
 const WALKS = [overview, server, service, license, request, audit];
-
-async function logIn(page) {
-    await page.goto(args.url);
-    await page.locator("#login-user-input").fill(args.user);
-    await page.locator("#login-password-input").fill(args.password);
-    await page.locator("#login-button").click();
-    await page.waitForURL(/\/system/, { timeout: TIMEOUT });
-}
 
 const browser = await chromium.launch({
     executablePath: args.chromium ?? "/usr/bin/chromium",

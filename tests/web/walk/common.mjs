@@ -32,6 +32,15 @@ export function check(condition, what) {
 
 export const isAdmin = () => args.scenario === "admin";
 
+// --user logged in with --password through Cockpit's login page, until its shell shows.
+export async function logIn(page) {
+    await page.goto(args.url);
+    await page.locator("#login-user-input").fill(args.user);
+    await page.locator("#login-password-input").fill(args.password);
+    await page.locator("#login-button").click();
+    await page.waitForURL(/\/system/, { timeout: TIMEOUT });
+}
+
 // The page's frame in Cockpit's shell, on the view `view` whose tab is titled `title`.
 export async function openView(page, view, title) {
     await page.goto(`${args.url}/vora-license#/${view}`);
